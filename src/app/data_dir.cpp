@@ -1,0 +1,1 @@
+// app/data_dir.cpp

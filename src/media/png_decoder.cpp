@@ -1,0 +1,1 @@
+#include "media/png_decoder.h"

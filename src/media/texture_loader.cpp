@@ -1,0 +1,1 @@
+#include "media/texture_loader.h"

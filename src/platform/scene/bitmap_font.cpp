@@ -1,0 +1,1 @@
+#include "platform/scene/bitmap_font.h"

@@ -1,0 +1,68 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/scene/material.h"
+
+namespace platform {
+
+// One glyph's box in the atlas and its metrics, in pixels.
+struct TGLGlyph {
+  int atlasX = 0, atlasY = 0, width = 0, height = 0;
+  int bearingX = 0;   // from the pen position to the box's left edge
+  int bearingY = 0;   // from the baseline up to the box's top edge
+  int advance = 0;
+  bool present = false;
+};
+
+// A glyph box placed on the screen: client pixels (x0, y0 top-left; x1, y1 bottom-right)
+// and its atlas texel rectangle.
+struct TGLGlyphQuad {
+  float x0, y0, x1, y1;
+  int atlasX, atlasY, width, height;
+};
+
+// Bitmap font: the glyphs of code page 1251 codes FirstChar..LastChar rasterised in white
+// (alpha = coverage) into one atlas, so a text shows its modulation colour. The typeface
+// FontName is looked up through fontconfig; where it is absent a sans typeface that covers
+// Cyrillic (DejaVu Sans) stands in.
+class TGLWindowsBitmapFont {
+ public:
+  std::string FontName = "Rublik";
+  int Height = -21;  // negative: character height in pixels
+  TColor4f FontColor{0, 1, 0, 1};
+  int FirstChar = 32;
+  int LastChar = 255;
+
+  // Rasterises on first use; throws std::runtime_error when no usable typeface exists.
+  void Build();
+  bool Built() const { return built_; }
+
+  const TGLImage& Atlas();                // RGBA 8-bit, white with coverage alpha
+  const TGLGlyph& Glyph(std::uint8_t code);  // code page 1251 code
+  int LineHeight();                       // baseline-to-baseline distance
+  int Ascent();                           // top of the line to the baseline
+  std::string ResolvedFile();             // the font file actually used
+
+  // Lays out UTF-8 text with its first line's top-left at (x, y); '\n' starts a new line.
+  // Characters outside the font are skipped.
+  std::vector<TGLGlyphQuad> Layout(const std::string& utf8, float x, float y);
+
+  // Renderer's data for the atlas texture; released with the font.
+  std::shared_ptr<void> RenderData;
+
+ private:
+  bool built_ = false;
+  TGLImage atlas_;
+  std::array<TGLGlyph, 256> glyphs_{};
+  int lineHeight_ = 0;
+  int ascent_ = 0;
+  std::string file_;
+};
+
+// UTF-8 to code page 1251 (unmappable characters become '?').
+std::string Utf8ToCp1251(const std::string& utf8);
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#include "platform/scene/material.h"
+
+#include <utility>
+
+namespace platform {
+
+void TGLTexture::SetImageClassName(const std::string& name) {
+  if (name == imageClassName_) return;
+  imageClassName_ = name;
+  ClearImage();
+}
+
+void TGLTexture::SetImage(TGLImage image) {
+  image_ = std::make_unique<TGLImage>(std::move(image));
+  ++version_;
+}
+
+void TGLTexture::ClearImage() {
+  if (!image_) return;
+  image_.reset();
+  ++version_;
+}
+
+}  // namespace platform

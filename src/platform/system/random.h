@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+
+// The process-wide pseudo-random generator the game draws from.
+namespace platform::rnd {
+
+// Uniform integer in 0..n-1; 0 when n <= 0.
+int Random(int n);
+// Uniform real in [0, 1): can be 0, never 1.
+double Random();
+// Reseeds from the seed source (the high-resolution clock unless a test pinned it).
+void Randomize();
+void SetSeed(std::uint64_t seed);
+
+// Tests replace the clock with their own source so that runs repeat exactly; an empty
+// function restores the clock.
+void SetSeedSource(std::function<std::uint64_t()> source);
+
+}  // namespace platform::rnd

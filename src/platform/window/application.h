@@ -1,0 +1,93 @@
+#pragma once
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/window/components.h"
+
+namespace platform {
+
+class TApplication;
+
+// Base of the main window. A subclass builds its components in its constructor and
+// registers them; the create handler runs after construction (all components exist), the
+// destroy handler before any component is destroyed.
+class TForm {
+ public:
+  TForm() = default;
+  virtual ~TForm() = default;
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+
+  int Left = 192, Top = 114;
+  int ClientWidth = 688, ClientHeight = 446;
+  std::string Caption;               // empty
+  std::string AppId = "chainballs";  // window class / icon name for task bars
+
+  virtual void FormCreate() {}
+  virtual void FormActivate() {}
+  virtual void FormDestroy() {}
+
+  // Asks the message loop to end after the current event.
+  void Close();
+  bool CloseRequested() const { return closeRequested_; }
+
+  // Components the loop drives (not owned).
+  TGLSceneViewer* viewer = nullptr;
+  TGLCadencer* frameClock = nullptr;
+  std::vector<TTimer*> timers;
+  std::vector<TPanel*> panels;  // drawn over the viewer, later ones on top
+
+ private:
+  bool closeRequested_ = false;
+};
+
+// Shows an error the way the application's default handler does: a message box where one
+// can be shown, and always one line on stderr. Tests replace the sink.
+using TExceptionSink = std::function<void(const std::string& message)>;
+
+class TApplication {
+ public:
+  TApplication();
+  ~TApplication();
+
+  // Opens the display. Returns false (after printing one clear line on stderr) when there is
+  // no display or no OpenGL 3.3.
+  bool Initialize();
+
+  // Creates the form: ref is assigned before the create handler runs.
+  template <class T>
+  void CreateForm(T*& ref) {
+    auto form = std::make_unique<T>();
+    ref = form.get();
+    Adopt(std::move(form));
+  }
+
+  // Runs the message loop until the main form closes, then destroys it (destroy handler first).
+  void Run();
+
+  // Runs handler inside the default error handling: an escaping exception is shown and the
+  // caller goes on. Returns false when something escaped.
+  bool Guard(const std::function<void()>& handler);
+
+  void SetExceptionSink(TExceptionSink sink);
+  void ShowException(const std::string& message);
+
+  TForm* MainForm() const { return mainForm_.get(); }
+
+  // Process pending events once without blocking (tests and the splash use it).
+  void ProcessMessages();
+
+  struct Impl;
+
+ private:
+  void Adopt(std::unique_ptr<TForm> form);
+  std::unique_ptr<TForm> mainForm_;
+  std::unique_ptr<Impl> impl_;
+  TExceptionSink sink_;
+};
+
+extern TApplication* Application;
+
+}  // namespace platform

@@ -1,0 +1,98 @@
+#pragma once
+// The window toolkit's components as the game sees them. Plain data plus callbacks; the
+// application loop (application.h) creates the real window and drives them. Nothing here
+// includes SDL, so the game's logic runs in tests without a display.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene/camera.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/vector.h"
+
+namespace platform {
+
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+using TShiftState = unsigned;  // modifier bits; the game never reads them
+
+using TMouseEvent = std::function<void(TMouseButton, TShiftState, int x, int y)>;
+using TMouseMoveEvent = std::function<void(TShiftState, int x, int y)>;
+
+// The 3-D view filling the client area.
+class TGLSceneViewer {
+ public:
+  TGLScene* Scene = nullptr;
+  TGLCamera* Camera = nullptr;
+  TColor4f BackgroundColor{0.1f, 0.1f, 0.1f, 1};
+  TColor4f AmbientColor{0, 0, 0, 1};
+  float FieldOfView = 154.7248382568359f;
+  int Width = 688;
+  int Height = 446;
+
+  TMouseEvent OnMouseDown;
+  TMouseMoveEvent OnMouseMove;
+  TMouseEvent OnMouseUp;
+
+  // Nearest pickable object under client pixel (x, y); nullptr when none.
+  TGLBaseSceneObject* GetPickedObject(int x, int y) const;
+};
+
+// Frame clock. Disabled until enabled; each frame reports the true seconds elapsed since the
+// previous frame (time spent disabled does not count; the first frame after enabling gets
+// the time since enabling). Never clamped or smoothed.
+class TGLCadencer {
+ public:
+  using Clock = std::function<double()>;  // seconds, monotonic
+  TGLCadencer();
+
+  TGLScene* Scene = nullptr;
+  std::function<void(double deltaTime, double newTime)> OnProgress;
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool on);  // enabling an enabled clock changes nothing
+
+  // One frame: computes the elapsed time and calls OnProgress. Does nothing while disabled.
+  void Progress();
+  double CurrentTime() const { return currentTime_; }
+
+  void SetClock(Clock clock);  // tests pin time; the default is the high-resolution clock
+
+ private:
+  Clock clock_;
+  bool enabled_ = false;
+  double lastTime_ = 0;
+  double currentTime_ = 0;
+};
+
+// Interval timer, delivered through the message loop so it never overlaps another handler.
+class TTimer {
+ public:
+  unsigned Interval = 100;  // ms
+  bool Enabled = true;
+  std::function<void()> OnTimer;
+};
+
+// A JPEG picture control; the bytes stay owned by the caller (they live in the executable).
+class TImage {
+ public:
+  const std::uint8_t* JpegData = nullptr;
+  std::size_t JpegSize = 0;
+  int Left = 0, Top = 0, Width = 0, Height = 0;  // in the panel's client pixels
+  bool Stretch = false;
+  bool Visible = true;
+};
+
+// A panel over the viewer with a raised bevel; its images lie on top in order. While visible
+// it takes every mouse event over it and does nothing with them.
+class TPanel {
+ public:
+  int Left = 0, Top = 0, Width = 688, Height = 446;
+  int BevelWidth = 1;
+  bool Visible = true;
+  std::vector<TImage*> Images;  // not owned
+};
+
+}  // namespace platform
