@@ -1,1 +1,132 @@
-// app/uMain.cpp
+#include "app/uMain.h"
+
+#include "app/splash_pictures.h"
+#include "game/uVorlManager.h"
+
+TmainForm* mainForm = nullptr;
+TGameManager* GameManager = nullptr;
+std::int32_t TimerTicks = 0;
+
+TmainForm::TmainForm() {
+  using namespace platform;
+  ClientWidth = 688;
+  ClientHeight = 446;
+  Left = 192;
+  Top = 114;
+
+  scene = std::make_unique<TGLScene>();
+  world = scene->AddNewChild<TGLDummyCube>();
+  world->CubeSize = 16;
+  camera = scene->AddNewChild<TGLCamera>();
+  camera->CameraStyle = TGLCameraStyle::csOrthogonal;
+  camera->Position = {0, 0, 8};
+  camera->FocalLength = 50;
+  camera->SceneScale = 0.07f;
+  camera->DepthOfView = 100;
+  gui = scene->AddNewChild<TGLDummyCube>();
+  gui->CubeSize = 1;
+  panel = gui->AddNewChild<TGLDummyCube>();
+  panel->Position = {0, 0, 0.01f};
+  buttons = gui->AddNewChild<TGLDummyCube>();
+  buttons->Position = {0, 0, 0.5f};
+
+  Viewer = std::make_unique<TGLSceneViewer>();
+  Viewer->Scene = scene.get();
+  Viewer->Camera = camera;
+  Viewer->Width = ClientWidth;
+  Viewer->Height = ClientHeight;
+  // Stands in for the desktop colour: a calm deep blue-grey that the balls read well on.
+  Viewer->BackgroundColor = {0.086f, 0.106f, 0.157f, 1};
+  Viewer->AmbientColor = {0, 0, 0, 1};
+  Viewer->FieldOfView = 154.7248382568359f;
+  Viewer->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) { ViewerMouseDown(b, s, x, y); };
+  Viewer->OnMouseMove = [this](TShiftState s, int x, int y) { ViewerMouseMove(s, x, y); };
+  Viewer->OnMouseUp = [this](TMouseButton b, TShiftState s, int x, int y) { ViewerMouseUp(b, s, x, y); };
+
+  pnl = std::make_unique<TPanel>();
+  pnl->Left = 0;
+  pnl->Top = 0;
+  pnl->Width = ClientWidth;
+  pnl->Height = ClientHeight;
+  pnl->BevelWidth = 1;
+  img2 = std::make_unique<TImage>();
+  img2->JpegData = kSplashTitleJpeg;
+  img2->JpegSize = kSplashTitleJpegSize;
+  img2->Left = 1;
+  img2->Top = 1;
+  img2->Width = 686;
+  img2->Height = 444;
+  img2->Stretch = false;
+  img = std::make_unique<TImage>();
+  img->JpegData = kSplashLogoJpeg;
+  img->JpegSize = kSplashLogoJpegSize;
+  img->Left = 1;
+  img->Top = 1;
+  img->Width = 686;
+  img->Height = 444;
+  img->Stretch = true;
+  pnl->Images = {img2.get(), img.get()};
+
+  cadencer = std::make_unique<TGLCadencer>();
+  cadencer->Scene = scene.get();
+  cadencer->SetEnabled(false);
+  cadencer->OnProgress = [this](double dt, double t) { cadencerProgress(dt, t); };
+
+  font = std::make_unique<TGLWindowsBitmapFont>();
+  font->FontName = "Rublik";
+  font->Height = -21;
+  font->FontColor = {0, 1, 0, 1};
+  font->FirstChar = 32;
+  font->LastChar = 255;
+
+  timer = std::make_unique<TTimer>();
+  timer->Interval = 100;
+  timer->Enabled = true;
+  timer->OnTimer = [this] { timerTimer(); };
+
+  viewer = Viewer.get();
+  frameClock = cadencer.get();
+  timers = {timer.get()};
+  panels = {pnl.get()};
+}
+
+// The manager is gone by now (destroy handler); the components follow, scene objects last.
+TmainForm::~TmainForm() = default;
+
+void TmainForm::FormCreate() {
+  manager_ = std::make_unique<TGameManager>();
+  GameManager = manager_.get();
+  TimerTicks = 0;
+}
+
+void TmainForm::FormActivate() { cadencer->SetEnabled(true); }
+
+void TmainForm::FormDestroy() {
+  // GameManager is not cleared: nothing runs after this that could read it.
+  manager_.reset();
+}
+
+// The handlers below do nothing when the create handler failed to build a manager: the
+// error was shown then, and the window stays usable enough to be closed.
+void TmainForm::cadencerProgress(double deltaTime, double) {
+  if (manager_) manager_->Progress(static_cast<float>(deltaTime));
+}
+
+void TmainForm::ViewerMouseDown(platform::TMouseButton, platform::TShiftState, int X, int Y) {
+  if (manager_) manager_->MouseDown(X, Y);
+}
+
+void TmainForm::ViewerMouseMove(platform::TShiftState, int X, int Y) {
+  if (manager_) manager_->MouseMove(X, Y);
+}
+
+void TmainForm::ViewerMouseUp(platform::TMouseButton, platform::TShiftState, int X, int Y) {
+  if (manager_) manager_->MouseUp(X, Y);
+}
+
+void TmainForm::timerTimer() {
+  if (manager_) manager_->UpdateScore();
+  ++TimerTicks;
+  if (TimerTicks >= 15) img->Visible = false;
+  if (TimerTicks >= 40) pnl->Visible = false;
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class TVorlGUI;
+class TGameObjectList;
+
+struct TLevelEntry {
+  std::int32_t BallCount = 0;
+  std::int32_t Target = 0;
+};
+
+// Runs the game: owns the level's balls and the game GUI, holds the level table, starts
+// levels, turns the player's click into the level's one detonation and advances the balls.
+class TGameManager {
+ public:
+  TGameManager();
+  virtual ~TGameManager();
+  TGameManager(const TGameManager&) = delete;
+  TGameManager& operator=(const TGameManager&) = delete;
+
+  void InitLevels();
+  void StartLevel(TLevelEntry entry);
+  void MouseDown(std::int32_t X, std::int32_t Y);
+  void MouseMove(std::int32_t X, std::int32_t Y);
+  void MouseUp(std::int32_t X, std::int32_t Y);
+  void Progress(float dt);
+  void UpdateScore();
+  void InitSound();
+
+  std::unique_ptr<TVorlGUI> fGUI;
+  std::unique_ptr<TGameObjectList> fObjects;
+  std::int32_t fBallCount = 0;
+  std::int32_t fTarget = 0;
+  std::array<TLevelEntry, 10> fLevels{};
+  std::int32_t fLevel = 0;
+  bool fCanShoot = false;
+  std::int32_t fCaught = 0;
+  std::uint32_t fBuffer = 0;
+  std::uint32_t fSource = 0;
+  float fSourcePos[3] = {};
+  float fSourceVel[3] = {};
+  float fListenerPos[3] = {};
+  float fListenerVel[3] = {};
+  float fListenerOri[6] = {};
+};

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/scene/camera.h"
+#include "platform/scene/pick.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/sprites.h"
+
+using namespace platform;
+
+TEST(Heading, AssigningXThenYNormalisesAfterEach) {
+  TGLBaseSceneObject o;
+  o.Up.SetX(-0.75f);  // (-0.75, 1, 0) normalised
+  EXPECT_NEAR(o.Up.X(), -0.6f, 1e-6);
+  EXPECT_NEAR(o.Up.Y(), 0.8f, 1e-6);
+  o.Up.SetY(0.5f);  // (-0.6, 0.5, 0) normalised
+  const float n = std::sqrt(0.36f + 0.25f);
+  EXPECT_NEAR(o.Up.X(), -0.6f / n, 1e-6);
+  EXPECT_NEAR(o.Up.Y(), 0.5f / n, 1e-6);
+  EXPECT_FLOAT_EQ(o.Direction().z, 1.0f);
+  EXPECT_NEAR(length(o.Up.AsVector()), 1.0f, 1e-6);
+}
+
+TEST(Heading, ZeroVectorBecomesUp) {
+  TGLBaseSceneObject o;
+  o.Up.SetX(0);
+  o.Up.SetY(0);
+  EXPECT_EQ(o.Up.X(), 0.0f);
+  EXPECT_EQ(o.Up.Y(), 1.0f);
+  EXPECT_EQ(o.Up.Z(), 0.0f);
+}
+
+TEST(Heading, RollTurnsByTheDifferenceCounterClockwise) {
+  TGLBaseSceneObject o;
+  o.Up.SetX(1);
+  o.Up.SetY(0);  // heading +x
+  o.SetRollAngle(0);  // same value: nothing
+  EXPECT_FLOAT_EQ(o.Up.X(), 1.0f);
+  o.SetRollAngle(90);  // +x turns to +y, seen from the camera
+  EXPECT_NEAR(o.Up.X(), 0.0f, 1e-6);
+  EXPECT_NEAR(o.Up.Y(), 1.0f, 1e-6);
+  o.SetRollAngle(60);  // back by 30 degrees
+  EXPECT_NEAR(o.Up.X(), std::sin(30 * M_PI / 180), 1e-6);
+  EXPECT_NEAR(o.Up.Y(), std::cos(30 * M_PI / 180), 1e-6);
+  EXPECT_FLOAT_EQ(o.RollAngle(), 60.0f);
+  EXPECT_NEAR(o.Direction().z, 1.0f, 1e-6);
+}
+
+// Records its destruction so ownership can be observed.
+struct Probe : TGLBaseSceneObject {
+  Probe(TGLBaseSceneObject* owner, int* deaths) : TGLBaseSceneObject(owner), deaths_(deaths) {}
+  ~Probe() override { ++*deaths_; }
+  int* deaths_;
+};
+
+TEST(SceneTree, OwnershipAndChildOrder) {
+  int deaths = 0;
+  {
+    TGLScene scene;
+    auto* world = scene.AddNewChild<TGLDummyCube>();
+    auto* a = world->AddNewChild<Probe>(&deaths);
+    auto* b = world->AddNewChild<Probe>(&deaths);
+    auto* c = world->AddNewChild<Probe>(&deaths);
+    EXPECT_EQ(a->Owner(), world);
+    EXPECT_EQ(b->Parent(), world);
+    ASSERT_EQ(world->Count(), 3);
+    EXPECT_EQ(world->Children(0), a);
+    EXPECT_EQ(world->Children(2), c);
+
+    delete b;  // a destroyed child leaves its parent
+    EXPECT_EQ(deaths, 1);
+    ASSERT_EQ(world->Count(), 2);
+    EXPECT_EQ(world->Children(0), a);
+    EXPECT_EQ(world->Children(1), c);
+
+    auto* grand = a->AddNewChild<Probe>(&deaths);
+    grand->Visible = true;
+    a->Visible = false;
+    EXPECT_FALSE(grand->IsVisibleInTree());
+  }
+  EXPECT_EQ(deaths, 3);  // the scene took a, its child and c with it
+}
+
+TEST(Camera, ClientSceneMappingBothWays) {
+  TGLCamera cam;
+  cam.Position = {0, 0, 8};
+  EXPECT_NEAR(cam.HalfWidth(), 14.2857f, 1e-4);
+  EXPECT_NEAR(cam.HalfHeight(688, 446), 9.2608f, 1e-4);
+  EXPECT_NEAR(cam.PixelsPerUnit(688), 24.08f, 1e-4);
+  struct Case { float px, py, x, y; } cases[] = {
+      {344, 223, 0, 0},
+      {0, 0, -14.2857f, 9.2608f},
+      {688, 446, 14.2857f, -9.2608f},
+      {344 + 24.08f * 14, 223 + 24.08f * 7, 14, -7},
+  };
+  for (const Case& c : cases) {
+    const TVector3f s = cam.ClientToScene(c.px, c.py, 688, 446);
+    EXPECT_NEAR(s.x, c.x, 1e-3);
+    EXPECT_NEAR(s.y, c.y, 1e-3);
+    const TClientPoint p = cam.SceneToClient({c.x, c.y, 0}, 688, 446);
+    EXPECT_NEAR(p.x, c.px, 1e-2);
+    EXPECT_NEAR(p.y, c.py, 1e-2);
+  }
+}
+
+TEST(Pick, SpriteSquareAtCurrentSizeAndHiddenNever) {
+  TGLScene scene;
+  TGLCamera cam;
+  auto* world = scene.AddNewChild<TGLDummyCube>();
+  auto* hud = scene.AddNewChild<TGLHUDSprite>();
+  hud->Position = {344, 223, 0};
+  auto* s = world->AddNewChild<TGLSprite>();
+  // Square of side 1 unit = 24.08 px around (344, 223): corners at about 332 and 356.
+  EXPECT_EQ(PickObject(scene, cam, 688, 446, 344, 223), s);
+  EXPECT_EQ(PickObject(scene, cam, 688, 446, 333, 212), s);  // corner of the square
+  EXPECT_EQ(PickObject(scene, cam, 688, 446, 360, 223), nullptr);  // HUD sprite never
+  s->Scale = {2, 2, 1};
+  EXPECT_EQ(PickObject(scene, cam, 688, 446, 366, 223), s);
+  s->Visible = false;
+  EXPECT_EQ(PickObject(scene, cam, 688, 446, 344, 223), nullptr);
+}
