@@ -50,18 +50,28 @@ std::function<std::uint64_t()>& seedSource() {
   return src;
 }
 
+std::function<std::uint64_t()>& rawSource() {
+  static std::function<std::uint64_t()> src;
+  return src;
+}
+
+std::uint64_t next() {
+  auto& raw = rawSource();
+  return raw ? raw() : gen().next();
+}
+
 }  // namespace
 
 int Random(int n) {
   if (n <= 0) return 0;
   // Lemire's multiply-shift with rejection: unbiased for every n.
   const auto range = static_cast<std::uint32_t>(n);
-  std::uint64_t m = (gen().next() >> 32) * range;
+  std::uint64_t m = (next() >> 32) * range;
   auto low = static_cast<std::uint32_t>(m);
   if (low < range) {
     const std::uint32_t threshold = (0u - range) % range;
     while (low < threshold) {
-      m = (gen().next() >> 32) * range;
+      m = (next() >> 32) * range;
       low = static_cast<std::uint32_t>(m);
     }
   }
@@ -70,7 +80,7 @@ int Random(int n) {
 
 double Random() {
   // 53 random bits scaled by 2^-53: exactly 0 is possible, 1 is not.
-  return static_cast<double>(gen().next() >> 11) * 0x1.0p-53;
+  return static_cast<double>(next() >> 11) * 0x1.0p-53;
 }
 
 void Randomize() {
@@ -81,5 +91,7 @@ void Randomize() {
 void SetSeed(std::uint64_t seed) { gen().seed(seed); }
 
 void SetSeedSource(std::function<std::uint64_t()> source) { seedSource() = std::move(source); }
+
+void SetRawSource(std::function<std::uint64_t()> source) { rawSource() = std::move(source); }
 
 }  // namespace platform::rnd

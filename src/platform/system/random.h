@@ -17,4 +17,8 @@ void SetSeed(std::uint64_t seed);
 // function restores the clock.
 void SetSeedSource(std::function<std::uint64_t()> source);
 
+// Tests script the generator's raw 64-bit outputs (Random() of a raw 0 is exactly 0); an
+// empty function restores the generator.
+void SetRawSource(std::function<std::uint64_t()> source);
+
 }  // namespace platform::rnd
