@@ -79,7 +79,7 @@ TEST(SceneTree, OwnershipAndChildOrder) {
     a->Visible = false;
     EXPECT_FALSE(grand->IsVisibleInTree());
   }
-  EXPECT_EQ(deaths, 3);  // the scene took a, its child and c with it
+  EXPECT_EQ(deaths, 4);  // b before; the scene took a, its child and c with it
 }
 
 TEST(Camera, ClientSceneMappingBothWays) {
