@@ -36,7 +36,7 @@ TmainForm::TmainForm() {
   Viewer->Width = ClientWidth;
   Viewer->Height = ClientHeight;
   // Stands in for the desktop colour: a calm deep blue-grey that the balls read well on.
-  Viewer->BackgroundColor = {0.086f, 0.106f, 0.157f, 1};
+  Viewer->BackgroundColor = {20 / 255.0f, 26 / 255.0f, 36 / 255.0f, 1};
   Viewer->AmbientColor = {0, 0, 0, 1};
   Viewer->FieldOfView = 154.7248382568359f;
   Viewer->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) { ViewerMouseDown(b, s, x, y); };

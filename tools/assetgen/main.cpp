@@ -1,22 +1,56 @@
-// Placeholder until the real drawing lands: writes empty outputs so the build links.
+// assetgen: draws the game's pictures at build time.
+//   assetgen --data <data dir> --generated <generated sources dir> [--preview <dir>]
+// Writes Image/spheres/sp0..3.png under the data folder and splash_pictures.cpp (the two
+// splash JPEGs as byte arrays) into the generated folder. Exit status 1 with a message on
+// any failure, so the build stops instead of shipping a half-written picture.
+// --preview also writes the splash pictures as PNG, for whoever works on their look.
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <exception>
+#include <stdexcept>
 #include <string>
 
-int main(int argc, char** argv) {
-  std::string data, gen;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string a = argv[i];
-    if (a == "--data") data = argv[i + 1];
-    if (a == "--generated") gen = argv[i + 1];
+#include "common.h"
+
+namespace {
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  assetgen::fs::path data;
+  assetgen::fs::path generated;
+  assetgen::fs::path preview;
+};
+
+Options parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--data" || a == "--generated" || a == "--preview") && i + 1 < argc) {
+      (a == "--data" ? o.data : a == "--generated" ? o.generated : o.preview) = argv[++i];
+    } else {
+      throw UsageError("unknown argument \"" + a + "\"");
+    }
   }
-  std::filesystem::create_directories(gen);
-  std::filesystem::create_directories(data + "/Image/spheres");
-  std::ofstream(gen + "/splash_pictures.cpp")
-      << "#include \"app/splash_pictures.h\"\n"
-         "const unsigned char kSplashLogoJpeg[1] = {0};\nconst std::size_t kSplashLogoJpegSize = 0;\n"
-         "const unsigned char kSplashTitleJpeg[1] = {0};\nconst std::size_t kSplashTitleJpegSize = 0;\n";
-  for (int i = 0; i < 4; ++i) std::ofstream(data + "/Image/spheres/sp" + std::to_string(i) + ".png");
-  return 0;
+  if (o.data.empty() || o.generated.empty()) throw UsageError("both --data and --generated are needed");
+  return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const Options o = parse(argc, argv);
+    assetgen::write_ball_pictures(o.data);
+    assetgen::write_splash_source(o.generated, o.preview);
+    return 0;
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "assetgen: %s\n", e.what());
+    std::fprintf(stderr, "usage: assetgen --data <data dir> --generated <generated sources dir> [--preview <dir>]\n");
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "assetgen: %s\n", e.what());
+    return 1;
+  }
 }

@@ -1,0 +1,90 @@
+"""Drives the real chainballs binary under an X server: screenshots through xwd, input
+through xdotool. Only the standard library."""
+import os
+import subprocess
+import time
+
+BACKGROUND = (20, 26, 36)  # the field's colour (#141A24)
+
+
+class Shot:
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return self.rgb[i], self.rgb[i + 1], self.rgb[i + 2]
+
+    def is_background(self, x, y, tol=24):
+        p = self.pixel(x, y)
+        return all(abs(a - b) <= tol for a, b in zip(p, BACKGROUND))
+
+    def blobs(self, top=0, bottom=None, min_area=40):
+        """Connected regions of non-background pixels: (area, cx, cy, x0, y0, x1, y1)."""
+        bottom = self.height if bottom is None else bottom
+        w = self.width
+        mask = bytearray(w * self.height)
+        for y in range(top, bottom):
+            for x in range(w):
+                if not self.is_background(x, y):
+                    mask[y * w + x] = 1
+        out = []
+        for start in range(len(mask)):
+            if mask[start] != 1:
+                continue
+            stack = [start]
+            mask[start] = 2
+            area = sx = sy = 0
+            x0 = y0 = 10 ** 9
+            x1 = y1 = -1
+            while stack:
+                i = stack.pop()
+                y, x = divmod(i, w)
+                area += 1
+                sx += x
+                sy += y
+                x0, y0, x1, y1 = min(x0, x), min(y0, y), max(x1, x), max(y1, y)
+                for j in (i - 1, i + 1, i - w, i + w):
+                    if 0 <= j < len(mask) and mask[j] == 1 and abs((j % w) - x) <= 1:
+                        mask[j] = 2
+                        stack.append(j)
+            if area >= min_area:
+                out.append((area, sx / area, sy / area, x0, y0, x1, y1))
+        return out
+
+
+def screenshot(window):
+    """The window's client area as RGB, read from the X server."""
+    xwd = subprocess.run(["xwd", "-silent", "-id", str(window)], check=True, capture_output=True).stdout
+    ppm = subprocess.run(["convert", "xwd:-", "ppm:-"], input=xwd, check=True, capture_output=True).stdout
+    # P6\n<w> <h>\n255\n<data>
+    parts = ppm.split(b"\n", 3)
+    width, height = map(int, parts[1].split())
+    return Shot(width, height, parts[3])
+
+
+def save(shot, path):
+    with open(path, "wb") as f:
+        f.write(b"P6\n%d %d\n255\n" % (shot.width, shot.height) + shot.rgb)
+
+
+def find_window(timeout=20.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        r = subprocess.run(["xdotool", "search", "--class", "chainballs"], capture_output=True, text=True)
+        ids = r.stdout.split()
+        if ids:
+            return int(ids[-1])
+        time.sleep(0.2)
+    raise RuntimeError("no chainballs window appeared")
+
+
+def click(window, x, y, button=1):
+    subprocess.run(["xdotool", "mousemove", "--window", str(window), str(int(round(x))),
+                    str(int(round(y))), "click", str(button)], check=True)
+
+
+def start_game(binary, cwd="/"):
+    env = dict(os.environ)
+    env.pop("SDL_VIDEODRIVER", None)
+    return subprocess.Popen([binary], cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)

@@ -1,0 +1,202 @@
+// Checks the generated pictures as the game will read them.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <turbojpeg.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/splash_pictures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Rgba {
+  int width = 0, height = 0;
+  std::uint32_t format = 0;  // as stored in the file
+  std::vector<unsigned char> px;
+  const unsigned char* at(int x, int y) const { return &px[(static_cast<std::size_t>(y) * width + x) * 4]; }
+};
+
+Rgba read_png(const fs::path& file) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&img, file.c_str()))
+    throw std::runtime_error(file.string() + ": " + img.message);
+  Rgba out;
+  out.width = static_cast<int>(img.width);
+  out.height = static_cast<int>(img.height);
+  out.format = img.format;
+  img.format = PNG_FORMAT_RGBA;
+  out.px.resize(PNG_IMAGE_SIZE(img));
+  if (!png_image_finish_read(&img, nullptr, out.px.data(), 0, nullptr))
+    throw std::runtime_error(file.string() + ": " + img.message);
+  return out;
+}
+
+fs::path ball_file(const fs::path& data, int i) {
+  return data / "Image" / "spheres" / ("sp" + std::to_string(i) + ".png");
+}
+
+double luma(const unsigned char* p) { return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]; }
+
+std::string read_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs assetgen; returns its exit status and what it wrote to stderr.
+std::pair<int, std::string> run_assetgen(const std::string& args) {
+  const std::string cmd = std::string("\"") + ASSETGEN_PATH + "\" " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return {-1, "popen failed"};
+  std::string text;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p)) text += buf;
+  const int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+class ScratchDir {
+ public:
+  ScratchDir() : path_(fs::temp_directory_path() / ("assets_test_" + std::to_string(getpid()))) {
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~ScratchDir() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+}  // namespace
+
+TEST(BallPictures, AreRoundGlossySpritesWithClearSurroundings) {
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE("sp" + std::to_string(i));
+    const Rgba img = read_png(ball_file("data", i));
+    ASSERT_EQ(img.width, 128);
+    ASSERT_EQ(img.height, 128);
+    EXPECT_EQ(img.format, static_cast<std::uint32_t>(PNG_FORMAT_RGBA));
+
+    // Corner blocks clear, the middle solid, the ball reaching close to the edges.
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 6; ++x)
+        for (auto [cx, cy] : {std::pair{x, y}, {127 - x, y}, {x, 127 - y}, {127 - x, 127 - y}})
+          ASSERT_EQ(img.at(cx, cy)[3], 0) << "at " << cx << "," << cy;
+    for (int y = 54; y < 74; ++y)
+      for (int x = 54; x < 74; ++x) ASSERT_EQ(img.at(x, y)[3], 255) << "at " << x << "," << y;
+    int opaque = 0;
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) opaque += img.at(x, y)[3] == 255;
+    EXPECT_GT(opaque, 128 * 128 * 0.70);
+    EXPECT_GT(img.at(64, 6)[3], 200);
+    EXPECT_GT(img.at(121, 64)[3], 200);
+
+    // Lit from the upper left: a highlight there, shade towards the lower right.
+    EXPECT_GT(luma(img.at(43, 37)), 235.0);
+    EXPECT_GT(luma(img.at(43, 37)), luma(img.at(88, 88)) + 60.0);
+  }
+}
+
+TEST(BallPictures, FourColoursClearlyApart) {
+  std::array<std::array<double, 3>, 4> mean{};
+  for (int i = 0; i < 4; ++i) {
+    const Rgba img = read_png(ball_file("data", i));
+    double sum[3] = {0, 0, 0};
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x)
+        if (img.at(x, y)[3] == 255) {
+          for (int c = 0; c < 3; ++c) sum[c] += img.at(x, y)[c];
+          ++n;
+        }
+    ASSERT_GT(n, 0);
+    for (int c = 0; c < 3; ++c) mean[i][c] = sum[c] / n;
+  }
+  for (int a = 0; a < 4; ++a)
+    for (int b = a + 1; b < 4; ++b) {
+      const double d = std::hypot(mean[a][0] - mean[b][0], mean[a][1] - mean[b][1], mean[a][2] - mean[b][2]);
+      EXPECT_GT(d, 60.0) << "sp" << a << " and sp" << b << " look alike";
+    }
+}
+
+TEST(SplashPictures, DecodeToTheirSizesWithDarkDetailedContent) {
+  struct Case {
+    const char* name;
+    const unsigned char* data;
+    std::size_t size;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"logo", kSplashLogoJpeg, kSplashLogoJpegSize, 400, 400},
+      {"title", kSplashTitleJpeg, kSplashTitleJpegSize, 688, 446},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tjhandle tj = tjInitDecompress();
+    ASSERT_NE(tj, nullptr);
+    int w = 0, h = 0, subsamp = 0, colorspace = 0;
+    ASSERT_EQ(tjDecompressHeader3(tj, c.data, c.size, &w, &h, &subsamp, &colorspace), 0) << tjGetErrorStr2(tj);
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(h, c.height);
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
+    ASSERT_EQ(tjDecompress2(tj, c.data, c.size, rgb.data(), w, 0, h, TJPF_RGB, 0), 0) << tjGetErrorStr2(tj);
+    tjDestroy(tj);
+
+    // A dark field with bright things on it, not a flat fill.
+    double sum = 0, sum2 = 0;
+    const std::size_t n = rgb.size() / 3;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double l = luma(&rgb[i * 3]);
+      sum += l;
+      sum2 += l * l;
+    }
+    const double mean = sum / n, sd = std::sqrt(sum2 / n - mean * mean);
+    EXPECT_LT(mean, 90.0);
+    EXPECT_GT(sd, 15.0);
+  }
+}
+
+TEST(Assetgen, WritesTheSameBytesAgain) {
+  ScratchDir dir;
+  const auto [status, text] =
+      run_assetgen("--data \"" + (dir.path() / "data").string() + "\" --generated \"" + (dir.path() / "gen").string() + "\"");
+  ASSERT_EQ(status, 0) << text;
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(read_bytes(ball_file(dir.path() / "data", i)), read_bytes(ball_file("data", i))) << "sp" << i;
+  EXPECT_EQ(read_bytes(dir.path() / "gen" / "splash_pictures.cpp"), read_bytes(GENERATED_SPLASH_SOURCE));
+}
+
+TEST(Assetgen, FailsWithAMessageWhenItCannotWrite) {
+  ScratchDir dir;
+  const fs::path blocker = dir.path() / "not_a_folder";
+  std::ofstream(blocker) << "x";
+  // Each case: the arguments and a piece the message must contain (the path it could not use).
+  struct Case {
+    std::string args;
+    std::string mentions;
+  };
+  const std::string data = (dir.path() / "data").string(), gen = (dir.path() / "gen").string();
+  const Case cases[] = {
+      {"--data \"" + blocker.string() + "\" --generated \"" + gen + "\"", "not_a_folder"},
+      {"--data \"" + data + "\" --generated \"" + blocker.string() + "\"", "not_a_folder"},
+      {"--data \"" + data + "\"", "--generated"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto [status, text] = run_assetgen(c.args);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(text.find("assetgen: "), std::string::npos) << text;
+    EXPECT_NE(text.find(c.mentions), std::string::npos) << text;
+  }
+}

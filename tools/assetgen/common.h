@@ -1,0 +1,114 @@
+#pragma once
+// Shared pieces of the asset tool: colours, cairo handles, painting helpers and the writers.
+// Every picture is drawn with fixed numbers only, so a build always writes the same bytes.
+#include <cairo.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace assetgen {
+
+namespace fs = std::filesystem;
+
+// ---- colours -------------------------------------------------------------------------------
+
+struct Rgb {
+  double r = 0, g = 0, b = 0;
+};
+
+constexpr Rgb hex(std::uint32_t v) {
+  return {((v >> 16) & 0xFF) / 255.0, ((v >> 8) & 0xFF) / 255.0, (v & 0xFF) / 255.0};
+}
+Rgb mix(Rgb a, Rgb b, double t);  // t = 0 gives a, t = 1 gives b
+Rgb shade(Rgb c, double k);       // multiply towards black
+
+inline constexpr Rgb kWhite = hex(0xFFFFFF);
+// The dark blue-grey of the playing field, shared by the splash pictures.
+inline constexpr Rgb kFieldDark = hex(0x141A24);
+inline constexpr Rgb kFieldLight = hex(0x2A3446);
+
+// The four ball colours, index = the digit of spN.png. Okabe-Ito hues that stay apart for
+// protan, deutan and tritan eyes (worst simulated pair still about 20 dE) and stand out
+// from the dark field: vermillion, sky blue, yellow, reddish purple.
+inline constexpr Rgb kBallColours[4] = {hex(0xD55E00), hex(0x56B4E9), hex(0xF0E442),
+                                        hex(0xCC79A7)};
+
+void set_source(cairo_t* cr, Rgb c, double alpha = 1.0);
+void add_stop(cairo_pattern_t* p, double offset, Rgb c, double alpha = 1.0);
+
+// ---- cairo handles -------------------------------------------------------------------------
+
+struct SurfaceRelease {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextRelease {
+  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+struct PatternRelease {
+  void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
+using Context = std::unique_ptr<cairo_t, ContextRelease>;
+using Pattern = std::unique_ptr<cairo_pattern_t, PatternRelease>;
+
+Surface make_surface(int width, int height);  // ARGB32, fully transparent; throws on failure
+Context make_context(cairo_surface_t* s);     // throws on failure
+
+// ---- painting helpers (paint.cpp) ----------------------------------------------------------
+
+// A glossy ball lit from the upper left, with a feathered rim so it stays smooth at any scale.
+void draw_ball(cairo_t* cr, double cx, double cy, double r, Rgb colour);
+
+// A soft glowing ring, the look of an explosion front; strength scales its opacity.
+void draw_blast_ring(cairo_t* cr, double cx, double cy, double r, Rgb colour, double strength);
+
+// A soft round glow (the swelling core of an explosion).
+void draw_glow(cairo_t* cr, double cx, double cy, double r, Rgb colour, double alpha);
+
+// Three box passes approximate a gaussian; works on premultiplied ARGB32 in place.
+void blur(cairo_surface_t* s, int radius);
+
+// Dark field with a gentle light in the middle and darker corners.
+void fill_field(cairo_t* cr, double width, double height);
+
+struct TextStyle {
+  std::string family = "DejaVu Sans";
+  double size_px = 16;
+  bool bold = false;
+  Rgb colour = kWhite;
+  double alpha = 1.0;
+  double letter_spacing_px = 0;
+};
+
+// Text set with Pango in the current user space, centred on cx with its top at y.
+// Returns the height of the laid-out text in user units.
+double draw_text_centred(cairo_t* cr, std::string_view utf8, double cx, double y,
+                         const TextStyle& style);
+
+// Same layout, but a blurred halo in the given colour under the text (drawn on the target).
+void draw_text_glow(cairo_t* cr, int width, int height, std::string_view utf8, double cx,
+                    double y, const TextStyle& style, Rgb glow, double glow_alpha,
+                    int glow_radius);
+
+// ---- writers (output.cpp) ------------------------------------------------------------------
+
+void ensure_dir(const fs::path& dir);
+void write_png(cairo_surface_t* s, const fs::path& file);
+void write_file(const fs::path& file, std::string_view bytes);
+std::vector<unsigned char> encode_jpeg(cairo_surface_t* s, int quality);
+// C++ definitions of a byte array and its size, 16 bytes a line.
+std::string byte_array_source(std::string_view name, const std::vector<unsigned char>& bytes);
+
+// ---- the pictures --------------------------------------------------------------------------
+
+// Image/spheres/sp0.png .. sp3.png under the data folder.
+void write_ball_pictures(const fs::path& data_dir);
+// splash_pictures.cpp: the logo and the title card as JPEG byte arrays. With a preview folder,
+// also the pictures as PNG there (the logo once more as the window shows it), for looking at.
+void write_splash_source(const fs::path& generated_dir, const fs::path& preview_dir = {});
+
+}  // namespace assetgen

@@ -1,0 +1,93 @@
+// Writing the tool's outputs. Every failure names the file and the reason.
+#include <turbojpeg.h>
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "common.h"
+
+namespace assetgen {
+
+void ensure_dir(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir))
+    throw std::runtime_error("cannot create folder " + dir.string() + ": " +
+                             (ec ? ec.message() : "a file of that name is in the way"));
+}
+
+void write_png(cairo_surface_t* s, const fs::path& file) {
+  cairo_surface_flush(s);
+  const cairo_status_t st = cairo_surface_write_to_png(s, file.c_str());
+  if (st != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error("cannot write " + file.string() + ": " + cairo_status_to_string(st));
+}
+
+void write_file(const fs::path& file, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error("cannot open " + file.string() + " for writing");
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::vector<unsigned char> encode_jpeg(cairo_surface_t* s, int quality) {
+  cairo_surface_flush(s);
+  const int w = cairo_image_surface_get_width(s);
+  const int h = cairo_image_surface_get_height(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+
+  // Cairo keeps native-endian 32-bit pixels; unpack to plain RGB so the byte order never matters.
+  // The splash pictures are opaque, so premultiplication changes nothing.
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = row[x];
+      unsigned char* o = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+      o[0] = static_cast<unsigned char>(p >> 16);
+      o[1] = static_cast<unsigned char>(p >> 8);
+      o[2] = static_cast<unsigned char>(p);
+    }
+  }
+
+  tjhandle tj = tjInitCompress();
+  if (!tj) throw std::runtime_error("cannot start the JPEG encoder");
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  const int rc = tjCompress2(tj, rgb.data(), w, 0, h, TJPF_RGB, &jpeg, &size, TJSAMP_444, quality,
+                             TJFLAG_ACCURATEDCT);
+  std::vector<unsigned char> out;
+  if (rc == 0) out.assign(jpeg, jpeg + size);
+  const std::string err = rc == 0 ? std::string() : tjGetErrorStr2(tj);
+  tjFree(jpeg);
+  tjDestroy(tj);
+  if (rc != 0) throw std::runtime_error("JPEG encoding failed: " + err);
+  return out;
+}
+
+std::string byte_array_source(std::string_view name, const std::vector<unsigned char>& bytes) {
+  std::string s;
+  s.reserve(bytes.size() * 6 + 200);
+  s += "extern const unsigned char ";
+  s += name;
+  s += "[] = {\n";
+  char buf[8];
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i % 16 == 0) s += "  ";
+    std::snprintf(buf, sizeof buf, "0x%02x,", bytes[i]);
+    s += buf;
+    s += (i % 16 == 15 || i + 1 == bytes.size()) ? "\n" : " ";
+  }
+  s += "};\nextern const std::size_t ";
+  s += name;
+  s += "Size = sizeof(";
+  s += name;
+  s += ");\n";
+  return s;
+}
+
+}  // namespace assetgen
