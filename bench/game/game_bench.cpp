@@ -1,0 +1,165 @@
+// The game's per-frame step and level start, each against a baseline measured in the same run:
+// the list's step with 60 balls against the renderer's empty frame; StartLevel with 60 balls
+// (reads, decodes, texture uploads) against decoding the same files with plain libpng.
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <png.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/uMain.h"
+#include "game/uGameObjectList.h"
+#include "game/uVorlManager.h"
+#include "platform/render/renderer.h"
+#include "ratio_reporter.h"
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+
+void* operator new(std::size_t n) {
+  ++g_allocations;
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+struct Context {
+  SDL_Window* window = nullptr;
+  SDL_GLContext gl = nullptr;
+  std::unique_ptr<platform::Renderer> renderer;
+  std::unique_ptr<TmainForm> form;
+
+  Context() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "game_bench: %s\n", SDL_GetError());
+      std::exit(1);
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    window = SDL_CreateWindow("", 0, 0, 688, 446, SDL_WINDOW_OPENGL);
+    gl = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (gl == nullptr) {
+      std::fprintf(stderr, "game_bench: no GL context: %s\n", SDL_GetError());
+      std::exit(1);
+    }
+    SDL_GL_SetSwapInterval(0);
+    renderer = std::make_unique<platform::Renderer>();
+    std::filesystem::current_path(CHAINBALLS_DATA_DIR);
+    form = std::make_unique<TmainForm>();
+    mainForm = form.get();
+    form->FormCreate();
+  }
+  ~Context() {
+    form->FormDestroy();
+    form.reset();
+    renderer.reset();
+    SDL_GL_DeleteContext(gl);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+
+  void Frame() {
+    renderer->BeginFrame(688, 446, 688, 446, form->Viewer->BackgroundColor);
+    renderer->DrawScene(*form->scene, *form->camera, 688, 446);
+    renderer->EndFrame();
+    SDL_GL_SwapWindow(window);
+    glFinish();
+  }
+};
+
+Context& ctx() {
+  static Context c;
+  return c;
+}
+
+void BM_EmptyFrame(benchmark::State& state) {
+  Context& c = ctx();
+  for (auto _ : state) {
+    c.renderer->BeginFrame(688, 446, 688, 446, {0, 0, 0, 1});
+    c.renderer->EndFrame();
+    SDL_GL_SwapWindow(c.window);
+    glFinish();
+  }
+}
+
+void BM_ListProgress60(benchmark::State& state) {
+  Context& c = ctx();
+  GameManager->StartLevel(GameManager->fLevels[9]);
+  c.Frame();
+  long long frames = 0;
+  const long long before = g_allocations.load();
+  for (auto _ : state) {
+    GameManager->Progress(1.0f / 60);
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+}
+
+void BM_StartLevel60(benchmark::State& state) {
+  Context& c = ctx();
+  for (auto _ : state) {
+    GameManager->StartLevel(GameManager->fLevels[9]);
+    c.Frame();  // uploads the 60 new textures
+  }
+}
+
+// The same 60 pictures, in the same order of picture numbers, decoded with plain libpng.
+void BM_PlainLibpng60(benchmark::State& state) {
+  Context& c = ctx();
+  GameManager->StartLevel(GameManager->fLevels[9]);
+  std::vector<std::string> files;
+  for (int i = 0; i < 60; ++i) {
+    // Which of the four pictures a ball got shows in its picture; any 60 of the four files cost
+    // the same, so take them in turn.
+    files.push_back("Image/spheres/sp" + std::to_string(i % 4) + ".png");
+  }
+  (void)c;
+  std::vector<unsigned char> pixels;
+  for (auto _ : state) {
+    for (const std::string& f : files) {
+      png_image image{};
+      image.version = PNG_IMAGE_VERSION;
+      if (!png_image_begin_read_from_file(&image, f.c_str())) {
+        state.SkipWithError("libpng could not read a ball picture");
+        png_image_free(&image);
+        return;
+      }
+      image.format = PNG_FORMAT_RGBA;
+      pixels.resize(PNG_IMAGE_SIZE(image));
+      png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+      benchmark::DoNotOptimize(pixels.data());
+    }
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListProgress60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartLevel60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLibpng60)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter({
+      {"list step (60 balls) / empty frame", "BM_ListProgress60", "BM_EmptyFrame", 0.05},
+      {"StartLevel (60 balls) / plain libpng x60", "BM_StartLevel60", "BM_PlainLibpng60", 1.3},
+  });
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("StartLevel with 60 balls must also stay under one 60 Hz frame (16.7 ms).\n");
+  return 0;
+}
