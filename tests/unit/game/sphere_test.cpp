@@ -4,14 +4,10 @@
 #include "platform/system/random.h"
 
 TEST_F(GameTest, ConstructionRangesOverManyBalls) {
-  GameManager->StartLevel(TLevelEntry{0, 0});
   int atZero = 0, beyondEdge = 0;
   for (int i = 0; i < 2000; ++i) {
-    TSphere* b = AddBall(0, 0);  // AddBall moves it; reconstruct the start by a fresh ball:
-    GameManager->fObjects->Clear();
     auto ball = std::make_unique<TSphere>(mainForm->world);
     SCOPED_TRACE(i);
-    (void)b;
     ASSERT_GE(ball->fSpeed, 2.0f);
     ASSERT_LT(ball->fSpeed, 2.1f);
     ASSERT_TRUE(std::isfinite(ball->Position.x));
@@ -55,7 +51,7 @@ TEST_F(GameTest, HeadingFollowsTheDrawsXBeforeY) {
 namespace {
 
 // One ball on its own in the list, heading (hx, hy), with the roll pinned at 0 by the script.
-struct Setup {
+struct BallSetup {
   float x, y, hx, hy, speed, scale;
   bool exploding, fading;
 };
@@ -65,7 +61,7 @@ struct Setup {
 TEST_F(GameTest, PerFrameStepTable) {
   struct Case {
     const char* name;
-    Setup s;
+    BallSetup s;
     float dt;
     int frames;
     float ux, uy;  // heading after the frames (signs matter)
@@ -103,7 +99,9 @@ TEST_F(GameTest, PerFrameStepTable) {
     EXPECT_EQ(b->Scale.x, b->Scale.y);
     EXPECT_EQ(b->fFading, c.fading);
     EXPECT_EQ(b->Visible, c.visible);
-    if (!c.fading) EXPECT_EQ(b->fExploding, c.exploding);
+    if (!c.fading) {
+      EXPECT_EQ(b->fExploding, c.exploding);
+    }
     if (c.dt == 0) {
       EXPECT_EQ(b->Position.x, start.x);
       EXPECT_EQ(b->Position.y, start.y);
