@@ -1,1 +1,248 @@
 #include "media/png_decoder.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <bit>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <utility>
+
+namespace media {
+namespace {
+
+// A small hostile file must not make us allocate much: libpng's own buffers for
+// ancillary chunks are capped, and so is the number of such chunks it keeps.
+constexpr png_uint_32 kChunkCacheMax = 128;
+constexpr png_alloc_size_t kChunkMallocMax = 8u << 20;
+// Rows of a non-interlaced picture are read in batches of about this size, and the pixel
+// buffer grows with them: a header that promises more than the data holds costs only
+// what the data really decodes to.
+constexpr std::size_t kRowBatchBytes = 1u << 20;
+
+constexpr std::uint8_t kSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
+constexpr std::size_t kHeadBytes = 16;  // IHDR length, type, width, height
+
+// Everything libpng's callbacks touch. Plain data only: libpng leaves through longjmp,
+// which must never skip a destructor.
+struct Source {
+  const std::uint8_t* data = nullptr;  // memory source ...
+  std::size_t size = 0;
+  std::size_t pos = 0;
+  std::istream* stream = nullptr;  // ... or stream source
+  std::size_t delivered = 0;       // bytes handed to libpng after the signature
+  std::uint8_t head[kHeadBytes] = {};
+  bool truncated = false;
+  char message[200] = {};
+};
+
+struct Layout {
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  int channels = 0;
+  int bitDepth = 0;
+  int passes = 1;
+  std::size_t libpngRowBytes = 0;
+};
+
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         std::uint32_t{p[3]};
+}
+
+std::size_t ReadFromStream(std::istream& stream, std::uint8_t* out, std::size_t length) noexcept {
+  try {
+    stream.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(length));
+    return static_cast<std::size_t>(stream.gcount());
+  } catch (...) {  // a stream with exceptions switched on; a short read is reported below
+    return 0;
+  }
+}
+
+void ReadCallback(png_structp png, png_bytep out, size_t length) {
+  auto* src = static_cast<Source*>(png_get_io_ptr(png));
+  std::size_t got = 0;
+  if (src->stream) {
+    got = ReadFromStream(*src->stream, out, length);
+  } else {
+    got = std::min(length, src->size - src->pos);
+    if (got) std::memcpy(out, src->data + src->pos, got);
+    src->pos += got;
+  }
+  // Keep the first bytes of the IHDR chunk, so that an oversized picture can be named
+  // with its size even though libpng refuses it with a general message.
+  if (src->delivered < kHeadBytes) {
+    const std::size_t n = std::min(got, kHeadBytes - src->delivered);
+    std::memcpy(src->head + src->delivered, out, n);
+  }
+  src->delivered += got;
+  if (got < length) {
+    src->truncated = true;
+    png_error(png, "truncated");
+  }
+}
+
+[[noreturn]] void ErrorCallback(png_structp png, png_const_charp message) {
+  auto* src = static_cast<Source*>(png_get_error_ptr(png));
+  std::snprintf(src->message, sizeof src->message, "%s", message ? message : "");
+  png_longjmp(png, 1);
+}
+
+void WarningCallback(png_structp, png_const_charp) {}  // damaged ancillary chunks are skipped
+
+// The steps that call libpng. Each has its own setjmp and no C++ object with a
+// destructor, so libpng's longjmp lands here and skips nothing. false: see Source::message.
+
+bool ReadLayout(png_structp png, png_infop info, Source* src, Layout* out) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_read_fn(png, src, ReadCallback);
+  png_set_sig_bytes(png, sizeof kSignature);
+  png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
+  png_set_chunk_cache_max(png, kChunkCacheMax);
+  png_set_chunk_malloc_max(png, kChunkMallocMax);
+  png_read_info(png, info);
+
+  const int colorType = png_get_color_type(png, info);
+  const int depth = png_get_bit_depth(png, info);
+  if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  if (depth == 16 && std::endian::native == std::endian::little) png_set_swap(png);
+  out->passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+
+  out->width = png_get_image_width(png, info);
+  out->height = png_get_image_height(png, info);
+  out->channels = png_get_channels(png, info);
+  out->bitDepth = png_get_bit_depth(png, info);
+  out->libpngRowBytes = png_get_rowbytes(png, info);
+  return true;
+}
+
+bool ReadRows(png_structp png, png_bytep first, std::size_t rowBytes, png_uint_32 count) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  for (png_uint_32 y = 0; y < count; ++y) png_read_row(png, first + y * rowBytes, nullptr);
+  return true;
+}
+
+bool ReadEnd(png_structp png) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_end(png, nullptr);
+  return true;
+}
+
+std::string TooLarge(std::uint32_t width, std::uint32_t height) {
+  return "picture too large: " + std::to_string(width) + " x " + std::to_string(height) +
+         " (limit " + std::to_string(kMaxPngSide) + " x " + std::to_string(kMaxPngSide) + ")";
+}
+
+[[noreturn]] void Fail(const Source& src) {
+  if (src.delivered >= kHeadBytes && std::memcmp(src.head + 4, "IHDR", 4) == 0) {
+    const std::uint32_t width = BigEndian32(src.head + 8);
+    const std::uint32_t height = BigEndian32(src.head + 12);
+    if (width > kMaxPngSide || height > kMaxPngSide) throw PngError(TooLarge(width, height));
+  }
+  if (src.truncated) throw PngError("truncated PNG picture");
+  throw PngError(std::string("damaged PNG picture (") + src.message + ")");
+}
+
+class ReadStruct {
+ public:
+  explicit ReadStruct(Source& src) {
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, ErrorCallback, WarningCallback);
+    if (png_) info_ = png_create_info_struct(png_);
+    if (!info_) {
+      if (png_) png_destroy_read_struct(&png_, nullptr, nullptr);
+      throw PngError("cannot start the PNG reader (out of memory)");
+    }
+  }
+  ~ReadStruct() { png_destroy_read_struct(&png_, &info_, nullptr); }
+  ReadStruct(const ReadStruct&) = delete;
+  ReadStruct& operator=(const ReadStruct&) = delete;
+
+  png_structp png() const { return png_; }
+  png_infop info() const { return info_; }
+
+ private:
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+};
+
+// Decodes what follows the signature.
+platform::TGLImage Decode(Source& src) {
+  ReadStruct reader(src);
+  Layout layout;
+  if (!ReadLayout(reader.png(), reader.info(), &src, &layout)) Fail(src);
+  if (layout.width > kMaxPngSide || layout.height > kMaxPngSide)
+    throw PngError(TooLarge(layout.width, layout.height));
+  if (layout.width == 0 || layout.height == 0 || layout.channels < 1 || layout.channels > 4 ||
+      (layout.bitDepth != 8 && layout.bitDepth != 16))
+    throw PngError("damaged PNG picture (unexpected layout)");
+
+  platform::TGLImage image;
+  image.width = static_cast<int>(layout.width);
+  image.height = static_cast<int>(layout.height);
+  image.channels = layout.channels;
+  image.bitDepth = layout.bitDepth;
+  const std::size_t rowBytes = image.rowBytes();
+  if (rowBytes == 0 || rowBytes != layout.libpngRowBytes ||
+      layout.height > image.pixels.max_size() / rowBytes)
+    throw PngError("damaged PNG picture (row size out of range)");
+  const std::size_t total = rowBytes * layout.height;
+
+  if (layout.passes > 1) {
+    // Each pass fills in part of every row, so the whole picture is needed at once.
+    image.pixels.resize(total);
+    for (int pass = 0; pass < layout.passes; ++pass)
+      if (!ReadRows(reader.png(), image.pixels.data(), rowBytes, layout.height)) Fail(src);
+  } else {
+    const png_uint_32 batch =
+        static_cast<png_uint_32>(std::max<std::size_t>(1, kRowBatchBytes / rowBytes));
+    image.pixels.reserve(std::min(total, kRowBatchBytes));
+    for (png_uint_32 y = 0; y < layout.height;) {
+      const png_uint_32 count = std::min(batch, layout.height - y);
+      image.pixels.resize((static_cast<std::size_t>(y) + count) * rowBytes);
+      if (!ReadRows(reader.png(), image.pixels.data() + y * rowBytes, rowBytes, count)) Fail(src);
+      y += count;
+    }
+  }
+  if (!ReadEnd(reader.png())) Fail(src);
+  return image;
+}
+
+}  // namespace
+
+bool HasPngSignature(const std::uint8_t* data, std::size_t size) {
+  return data && size >= sizeof kSignature && std::memcmp(data, kSignature, sizeof kSignature) == 0;
+}
+
+platform::TGLImage DecodePng(std::istream& stream) {
+  std::uint8_t signature[sizeof kSignature] = {};
+  const std::size_t got = ReadFromStream(stream, signature, sizeof signature);
+  if (!HasPngSignature(signature, got)) {
+    if (got < sizeof signature && std::memcmp(signature, kSignature, got) == 0)
+      throw PngError("truncated PNG picture");
+    throw PngError("not a PNG picture");
+  }
+  Source src;
+  src.stream = &stream;
+  return Decode(src);
+}
+
+platform::TGLImage DecodePng(const std::uint8_t* data, std::size_t size) {
+  if (!HasPngSignature(data, size)) {
+    if (size < sizeof kSignature && (size == 0 || std::memcmp(data, kSignature, size) == 0))
+      throw PngError("truncated PNG picture");
+    throw PngError("not a PNG picture");
+  }
+  Source src;
+  src.data = data;
+  src.size = size;
+  src.pos = sizeof kSignature;
+  return Decode(src);
+}
+
+}  // namespace media

@@ -1,1 +1,46 @@
 #include "media/texture_loader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include "media/png_decoder.h"
+#include "platform/system/files.h"
+
+void LoadTexture(const std::string& fileName, platform::TGLMaterial& material) {
+  const auto path = platform::findGameFile(fileName);
+  if (!path) return;  // a missing picture leaves a blank sprite, as the game expects
+
+  errno = 0;
+  std::ifstream file(*path, std::ios::binary);
+  if (!file) {
+    const int error = errno;
+    throw std::runtime_error(fileName + ": cannot open (" +
+                             (error ? std::strerror(error) : "unknown reason") + ")");
+  }
+  try {
+    LoadTextureFromStream(file, material);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(fileName + ": " + e.what());
+  }
+}
+
+void LoadTextureFromStream(std::istream& stream, platform::TGLMaterial& material) {
+  using namespace platform;
+  stream.clear();  // a stream read to its end before can still be rewound
+  if (!stream.seekg(0)) throw media::PngError("cannot rewind the picture stream");
+
+  material.MaterialOptions = moIgnoreFog | moNoLighting;
+  material.Texture.Disabled = false;
+  material.BlendingMode = TBlendingMode::bmTransparency;
+  material.Texture.TextureMode = TGLTextureMode::tmModulate;
+  material.FrontProperties.Ambient = {0, 0, 0, 1};
+  material.FrontProperties.Diffuse = {1, 1, 1, 1};
+  material.FrontProperties.Emission = {1, 1, 1, 1};
+  material.FrontProperties.Specular = {0, 0, 0, 1};
+  material.Texture.SetImageClassName("TGLCompositeImage");
+
+  // Decoded in full before it replaces the held picture: a damaged file changes nothing.
+  material.Texture.SetImage(media::DecodePng(stream));
+}

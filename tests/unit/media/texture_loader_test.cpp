@@ -1,0 +1,223 @@
+#include "media/texture_loader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "unit/media/png_fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+using namespace media_test;
+
+// A material with every setting away from both the defaults and what the loader writes.
+TGLMaterial CustomMaterial() {
+  TGLMaterial m;
+  m.MaterialOptions = moIgnoreFog;
+  m.Texture.Disabled = true;
+  m.Texture.TextureMode = TGLTextureMode::tmReplace;
+  m.Texture.MagFilter = TGLMagFilter::maNearest;
+  m.Texture.MinFilter = TGLMinFilter::miNearest;
+  m.Texture.TextureWrap = TGLTextureWrap::twVertical;
+  m.Texture.ImageAlpha = TGLTextureImageAlpha::tiaTopLeftPointColorTransparent;
+  m.Texture.SetImageClassName("TGLPicFileImage");
+  TGLImage tiny;
+  tiny.width = tiny.height = 1;
+  tiny.channels = 1;
+  tiny.pixels = {42};
+  m.Texture.SetImage(tiny);
+  m.BlendingMode = TBlendingMode::bmAdditive;
+  m.FrontProperties.Ambient = {0.1f, 0.2f, 0.3f, 0.4f};
+  m.FrontProperties.Diffuse = {0.5f, 0.6f, 0.7f, 0.8f};
+  m.FrontProperties.Emission = {0.9f, 0.8f, 0.7f, 0.6f};
+  m.FrontProperties.Specular = {0.5f, 0.4f, 0.3f, 0.2f};
+  static const auto renderData = std::make_shared<int>(7);
+  m.RenderData = renderData;
+  return m;
+}
+
+void ExpectSettings(const TGLMaterial& a, const TGLMaterial& b) {
+  EXPECT_EQ(a.MaterialOptions, b.MaterialOptions);
+  EXPECT_EQ(a.Texture.Disabled, b.Texture.Disabled);
+  EXPECT_EQ(a.Texture.TextureMode, b.Texture.TextureMode);
+  EXPECT_EQ(a.Texture.MagFilter, b.Texture.MagFilter);
+  EXPECT_EQ(a.Texture.MinFilter, b.Texture.MinFilter);
+  EXPECT_EQ(a.Texture.TextureWrap, b.Texture.TextureWrap);
+  EXPECT_EQ(a.Texture.ImageAlpha, b.Texture.ImageAlpha);
+  EXPECT_EQ(a.Texture.ImageClassName(), b.Texture.ImageClassName());
+  EXPECT_EQ(a.BlendingMode, b.BlendingMode);
+  EXPECT_EQ(a.FrontProperties.Ambient, b.FrontProperties.Ambient);
+  EXPECT_EQ(a.FrontProperties.Diffuse, b.FrontProperties.Diffuse);
+  EXPECT_EQ(a.FrontProperties.Emission, b.FrontProperties.Emission);
+  EXPECT_EQ(a.FrontProperties.Specular, b.FrontProperties.Specular);
+  EXPECT_EQ(a.RenderData, b.RenderData);
+}
+
+// What the loader writes over CustomMaterial(), picture aside.
+TGLMaterial LoadedSettings() {
+  TGLMaterial m = CustomMaterial();
+  m.MaterialOptions = moIgnoreFog | moNoLighting;
+  m.Texture.Disabled = false;
+  m.BlendingMode = TBlendingMode::bmTransparency;
+  m.Texture.TextureMode = TGLTextureMode::tmModulate;
+  m.FrontProperties.Ambient = {0, 0, 0, 1};
+  m.FrontProperties.Diffuse = {1, 1, 1, 1};
+  m.FrontProperties.Emission = {1, 1, 1, 1};
+  m.FrontProperties.Specular = {0, 0, 0, 1};
+  m.Texture.SetImageClassName("TGLCompositeImage");
+  return m;
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+  if (path.has_parent_path()) fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+// Each test runs in a folder of its own, as the game runs in its data folder.
+class LoadTextureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() / ("chainballs-media-" + std::to_string(::getpid()) + "-" + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    previous_ = fs::current_path();
+    fs::current_path(dir_);
+
+    ball_ = WritePng(RgbaPicture(4, 3, 1));
+    WriteFile("image/spheres/sp1.png", ball_);
+    WriteFile("image/x.png", WritePng(RgbaPicture(2, 5, 2)));
+    WriteFile("photo.jpg", WritePng(RgbaPicture(3, 3, 3)));
+    WriteFile("fake.png", JpegBytes());
+    WriteFile("cut.png", Bytes(ball_.begin(), ball_.begin() + static_cast<long>(ball_.size()) - 20));
+    WriteFile("huge.png", HugeHeaderPng(100000, 100000));
+    WriteFile("tiny.png", Bytes(ball_.begin(), ball_.begin() + 3));
+    fs::create_directories("folder.png");
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir_);
+  }
+
+  fs::path dir_, previous_;
+  Bytes ball_;
+};
+
+TEST_F(LoadTextureTest, OutcomeOfEachKindOfFile) {
+  enum Outcome { kUntouched, kLoads, kThrows };
+  const struct {
+    const char* name;
+    Outcome outcome;
+    int width = 0, height = 0;
+    std::string message = "";
+  } cases[] = {
+      {"missing.png", kUntouched},
+      {"folder.png", kUntouched},
+      {"Image\\spheres\\missing.png", kUntouched},
+      {"Image\\spheres\\sp1.png", kLoads, 4, 3},
+      {"IMAGE\\X.PNG", kLoads, 2, 5},
+      {"photo.jpg", kLoads, 3, 3},
+      {"fake.png", kThrows, 0, 0, "fake.png: not a PNG picture"},
+      {"cut.png", kThrows, 0, 0, "cut.png: truncated PNG picture"},
+      {"tiny.png", kThrows, 0, 0, "tiny.png: truncated PNG picture"},
+      {"huge.png", kThrows, 0, 0, "huge.png: picture too large: 100000 x 100000 (limit 8192 x 8192)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGLMaterial material = CustomMaterial();
+    const TGLImage* before = material.Texture.Image();
+    const auto version = material.Texture.ImageVersion();
+    switch (c.outcome) {
+      case kUntouched:
+        EXPECT_NO_THROW(LoadTexture(c.name, material));
+        ExpectSettings(material, CustomMaterial());
+        EXPECT_EQ(material.Texture.Image(), before);
+        EXPECT_EQ(material.Texture.ImageVersion(), version);
+        break;
+      case kLoads:
+        EXPECT_NO_THROW(LoadTexture(c.name, material));
+        ExpectSettings(material, LoadedSettings());
+        ASSERT_NE(material.Texture.Image(), nullptr);
+        EXPECT_EQ(material.Texture.Image()->width, c.width);
+        EXPECT_EQ(material.Texture.Image()->height, c.height);
+        EXPECT_EQ(material.Texture.Image()->channels, 4);
+        EXPECT_EQ(material.Texture.Image()->pixels.size(), std::size_t(c.width) * c.height * 4);
+        EXPECT_GT(material.Texture.ImageVersion(), version);
+        break;
+      case kThrows:
+        try {
+          LoadTexture(c.name, material);
+          ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+          EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        // The settings are written before the picture is read; the old holder was of
+        // another class, so it went with its picture.
+        ExpectSettings(material, LoadedSettings());
+        EXPECT_EQ(material.Texture.Image(), nullptr);
+        break;
+    }
+  }
+}
+
+TEST_F(LoadTextureTest, SecondLoadReplacesThePictureAndKeepsTheSettings) {
+  TGLMaterial material = CustomMaterial();
+  LoadTexture("Image\\spheres\\sp1.png", material);
+  const auto firstVersion = material.Texture.ImageVersion();
+  LoadTexture("photo.jpg", material);
+  ExpectSettings(material, LoadedSettings());
+  ASSERT_NE(material.Texture.Image(), nullptr);
+  EXPECT_EQ(material.Texture.Image()->width, 3);
+  EXPECT_EQ(material.Texture.Image()->pixels, RgbaPicture(3, 3, 3).rows);
+  EXPECT_GT(material.Texture.ImageVersion(), firstVersion);
+}
+
+TEST_F(LoadTextureTest, DamagedFileKeepsThePictureLoadedBefore) {
+  TGLMaterial material = CustomMaterial();
+  LoadTexture("Image\\spheres\\sp1.png", material);
+  const TGLImage* picture = material.Texture.Image();
+  const auto version = material.Texture.ImageVersion();
+  EXPECT_THROW(LoadTexture("cut.png", material), std::runtime_error);
+  EXPECT_EQ(material.Texture.Image(), picture);
+  EXPECT_EQ(material.Texture.ImageVersion(), version);
+  EXPECT_EQ(material.Texture.Image()->pixels, RgbaPicture(4, 3, 1).rows);
+}
+
+TEST_F(LoadTextureTest, UnreadableFileNamesTheFileAndTheReason) {
+  WriteFile("locked.png", ball_);
+  fs::permissions("locked.png", fs::perms::none);
+  if (::access("locked.png", R_OK) == 0) GTEST_SKIP() << "this user reads any file (root)";
+  TGLMaterial material = CustomMaterial();
+  try {
+    LoadTexture("locked.png", material);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), std::string("locked.png: cannot open (") + std::strerror(EACCES) + ")");
+  }
+  ExpectSettings(material, CustomMaterial());
+  EXPECT_EQ(material.Texture.Image()->pixels, Bytes{42});
+}
+
+TEST(LoadTextureFromStream, ReadsFromTheStartWhereverTheStreamStands) {
+  const Bytes file = WritePng(RgbaPicture(6, 2, 9));
+  std::istringstream stream(std::string(file.begin(), file.end()));
+  stream.seekg(0, std::ios::end);
+  stream.get();  // at the end, with eofbit set
+  TGLMaterial material = CustomMaterial();
+  LoadTextureFromStream(stream, material);
+  ExpectSettings(material, LoadedSettings());
+  ASSERT_NE(material.Texture.Image(), nullptr);
+  EXPECT_EQ(material.Texture.Image()->pixels, RgbaPicture(6, 2, 9).rows);
+}
+
+}  // namespace
