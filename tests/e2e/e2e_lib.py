@@ -57,10 +57,27 @@ def screenshot(window):
     """The window's client area as RGB, read from the X server."""
     xwd = subprocess.run(["xwd", "-silent", "-id", str(window)], check=True, capture_output=True).stdout
     ppm = subprocess.run(["convert", "xwd:-", "ppm:-"], input=xwd, check=True, capture_output=True).stdout
-    # P6\n<w> <h>\n255\n<data>
-    parts = ppm.split(b"\n", 3)
-    width, height = map(int, parts[1].split())
-    return Shot(width, height, parts[3])
+    return parse_ppm(ppm)
+
+
+def parse_ppm(data):
+    """Binary PPM (P6, 8-bit), comments allowed in the header."""
+    tokens, pos = [], 0
+    while len(tokens) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos) + 1
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        tokens.append(data[pos:end])
+        pos = end
+    if tokens[0] != b"P6" or int(tokens[3]) != 255:
+        raise ValueError("not an 8-bit binary PPM")
+    width, height = int(tokens[1]), int(tokens[2])
+    return Shot(width, height, data[pos + 1:pos + 1 + width * height * 3])
 
 
 def save(shot, path):
