@@ -1,4 +1,7 @@
 #include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "game_fixture.h"
@@ -177,4 +180,24 @@ TEST_F(GameTest, PinnedRandomSourceGivesBitIdenticalRuns) {
   int caught = 0;
   for (const BallState& s : runs[0]) caught += s.speed == 0 ? 1 : 0;
   EXPECT_GE(caught, 1);
+}
+
+TEST_F(GameTest, BrokenBallPictureStopsTheLevelWithoutAHalfBuiltBall) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("chainballs-broken-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Image" / "spheres");
+  for (int i = 0; i < 4; ++i)
+    std::ofstream(dir / "Image" / "spheres" / ("sp" + std::to_string(i) + ".png")) << "not a picture at all";
+  fs::current_path(dir);
+  try {
+    GameManager->StartLevel(GameManager->fLevels[1]);
+    ADD_FAILURE() << "a broken picture must raise an error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("sp"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(GameManager->fObjects->Count(), 0);
+  EXPECT_EQ(mainForm->world->Count(), 0);
+  EXPECT_EQ(GameManager->fBallCount, 10);
+  fs::current_path(CHAINBALLS_DATA_DIR);
+  fs::remove_all(dir);
 }
