@@ -24,6 +24,10 @@ namespace {
 std::atomic<long long> g_allocations{0};
 }
 
+// Counting replacements of the global allocation functions; they pair malloc with free, which
+// GCC cannot see through the replacement.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t n) {
   ++g_allocations;
   if (void* p = std::malloc(n == 0 ? 1 : n)) return p;

@@ -4,11 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/scene/material.h"
 #include "platform/window/components.h"
 
 namespace platform {
 
 class TApplication;
+struct LoopAccess;
 
 // Base of the main window. A subclass builds its components in its constructor and
 // registers them; the create handler runs after construction (all components exist), the
@@ -76,12 +78,27 @@ class TApplication {
 
   TForm* MainForm() const { return mainForm_.get(); }
 
-  // Process pending events once without blocking (tests and the splash use it).
+  // Process pending events once without blocking (tests and the splash use it): delivers
+  // what is queued, fires due timers and repaints the window if it is shown.
   void ProcessMessages();
+
+  // Driving the loop by hand (tests, benchmarks, screenshots).
+  enum class TMouseAction { maDown, maMove, maUp };
+  // Queues a mouse event at client pixel (x, y) the way the window system delivers one.
+  void PostMouseEvent(TMouseAction action, TMouseButton button, int x, int y);
+  // Queues the window losing or gaining the focus.
+  void PostFocusEvent(bool gained);
+  // One pass of the loop without waiting: pending messages, due timers, a frame.
+  void Step();
+  // Draws the scene and panels, waits for the GPU and presents (no frame clock).
+  void Redraw();
+  // Draws the scene and panels and reads them back: RGBA 8-bit, rows top to bottom.
+  TGLImage Screenshot();
 
   struct Impl;
 
  private:
+  friend struct LoopAccess;
   void Adopt(std::unique_ptr<TForm> form);
   std::unique_ptr<TForm> mainForm_;
   std::unique_ptr<Impl> impl_;

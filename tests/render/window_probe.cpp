@@ -1,0 +1,7 @@
+// Opens the application's window and closes it: exit status 1 when there is no display.
+#include "platform/window/application.h"
+
+int main() {
+  platform::TApplication app;
+  return app.Initialize() ? 0 : 1;
+}
