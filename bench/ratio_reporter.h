@@ -14,11 +14,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::string name, numerator, denominator;
     double goal;  // at most this many times the denominator
   };
-  explicit RatioReporter(std::vector<Ratio> ratios) : ratios_(std::move(ratios)) {}
+  explicit RatioReporter(std::vector<Ratio> ratios)
+      : ConsoleReporter(OO_Tabular), ratios_(std::move(ratios)) {}
 
+  // Keyed by function name and arguments ("BM_X/1"); with repetitions the median counts, so
+  // one busy moment on a shared machine does not decide a ratio.
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
+      if (single || r.aggregate_name == "median") {
+        std::string key = r.run_name.function_name;
+        if (!r.run_name.args.empty()) key += "/" + r.run_name.args;
+        times_[key] = r.GetAdjustedRealTime();
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 

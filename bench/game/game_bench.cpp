@@ -74,11 +74,12 @@ struct Context {
     SDL_Quit();
   }
 
+  // Draws the scene, which uploads whatever textures changed, and waits for the GPU; the
+  // picture is not presented, so the window system's share stays out of the figure.
   void Frame() {
     renderer->BeginFrame(688, 446, 688, 446, form->Viewer->BackgroundColor);
     renderer->DrawScene(*form->scene, *form->camera, 688, 446);
     renderer->EndFrame();
-    SDL_GL_SwapWindow(window);
     glFinish();
   }
 };
@@ -98,9 +99,19 @@ void BM_EmptyFrame(benchmark::State& state) {
   }
 }
 
+// Arg 0: every ball drifting. Arg 1: every ball inside an explosion, the costliest frame
+// (each ball measures its distance to all 60).
 void BM_ListProgress60(benchmark::State& state) {
   Context& c = ctx();
   GameManager->StartLevel(GameManager->fLevels[9]);
+  if (state.range(0) == 1) {
+    for (int i = 0; i < GameManager->fObjects->Count(); ++i) {
+      TSphere* b = GameManager->fObjects->Items(i);
+      b->fExploding = true;
+      b->fSpeed = 0;
+      b->Scale = {1.5f, 1.5f, 1};
+    }
+  }
   c.Frame();
   long long frames = 0;
   const long long before = g_allocations.load();
@@ -116,7 +127,7 @@ void BM_StartLevel60(benchmark::State& state) {
   Context& c = ctx();
   for (auto _ : state) {
     GameManager->StartLevel(GameManager->fLevels[9]);
-    c.Frame();  // uploads the 60 new textures
+    c.Frame();  // uploads the 60 new textures (and draws them once)
   }
 }
 
@@ -152,14 +163,15 @@ void BM_PlainLibpng60(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ListProgress60)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StartLevel60)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainLibpng60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListProgress60)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartLevel60)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainLibpng60)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter({
-      {"list step (60 balls) / empty frame", "BM_ListProgress60", "BM_EmptyFrame", 0.05},
+      {"list step (60 drifting) / empty frame", "BM_ListProgress60/0", "BM_EmptyFrame", 0.05},
+      {"list step (60 exploding) / empty frame", "BM_ListProgress60/1", "BM_EmptyFrame", 0.05},
       {"StartLevel (60 balls) / plain libpng x60", "BM_StartLevel60", "BM_PlainLibpng60", 1.3},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);

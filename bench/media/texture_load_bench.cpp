@@ -1,6 +1,8 @@
 // LoadTexture on the game's sixty ball pictures against the same files read with bare
 // libpng calls, in one run. The loader should cost at most 1.3 times the bare reading.
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.h"
 #include <png.h>
 #include <unistd.h>
 
@@ -133,29 +135,13 @@ void BM_BareLibpng(benchmark::State& state) {
 BENCHMARK(BM_BareLibpng)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LoadTexture)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
-// Prints the ratio of the two after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-        times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   pictures();
-  RatioReporter reporter;
+  RatioReporter reporter({{"LoadTexture x60 / bare libpng x60", "BM_LoadTexture", "BM_BareLibpng", 1.3}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto load = reporter.times.find("BM_LoadTexture"), bare = reporter.times.find("BM_BareLibpng");
-  if (load != reporter.times.end() && bare != reporter.times.end() && bare->second > 0)
-    std::printf("LoadTexture / bare libpng: %.2fx (goal <= 1.3x)\n", load->second / bare->second);
   benchmark::Shutdown();
   return 0;
 }

@@ -148,7 +148,7 @@ BENCHMARK(BM_EmptyFrame)->Name("BM_EmptyFrame/again")->Unit(benchmark::kMicrosec
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter({
-      {"game-load frame / empty frame", "BM_GameLoadFrame/min_time:1.000", "BM_EmptyFrame/min_time:1.000", 2.0},
+      {"game-load frame / empty frame", "BM_GameLoadFrame", "BM_EmptyFrame", 2.0},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

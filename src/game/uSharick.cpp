@@ -71,18 +71,18 @@ void TSphere::Progress(float dt) {
   if (Scale.x <= 0) Visible = false;
 
   // Chain rule: inside any active explosion (this ball's own included) this ball goes off.
+  // The cheap tests come first, so drifting balls cost no square root.
   const TGameObjectList& all = *GameManager->fObjects;
   const int count = all.Count();
   const platform::TVector3f here = AbsolutePosition();
   for (int i = 0; i < count; ++i) {
     const TSphere* b = all.Items(i);
-    if (typeid(*b) != typeid(TSphere) || b->Scale.x < 1) continue;
+    if (!(b->fExploding || b->fFading) || b->Scale.x < 1 || typeid(*b) != typeid(TSphere)) continue;
     const platform::TVector3f there = b->AbsolutePosition();
     const float dx = here.x - there.x;
     const float dy = here.y - there.y;
     const float dz = here.z - there.z;
-    const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-    if (d < b->Scale.x - 0.8f && (b->fExploding || b->fFading)) {
+    if (std::sqrt(dx * dx + dy * dy + dz * dz) < b->Scale.x - 0.8f) {
       fExploding = true;
       fSpeed = 0;
     }

@@ -12,8 +12,13 @@ void LoadTexture(const std::string& fileName, platform::TGLMaterial& material) {
   const auto path = platform::findGameFile(fileName);
   if (!path) return;  // a missing picture leaves a blank sprite, as the game expects
 
+  // One read brings in a whole picture: a level start loads 60 of them, and each system call
+  // counts. Pictures load one at a time on one thread, so the buffer can be shared.
+  static char buffer[1 << 17];
+  std::ifstream file;
+  file.rdbuf()->pubsetbuf(buffer, sizeof buffer);
   errno = 0;
-  std::ifstream file(*path, std::ios::binary);
+  file.open(*path, std::ios::binary);
   if (!file) {
     const int error = errno;
     throw std::runtime_error(fileName + ": cannot open (" +

@@ -1,5 +1,11 @@
 // Writing the tool's outputs. Every failure names the file and the reason.
+#include <png.h>
 #include <turbojpeg.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdint>
+#include <vector>
 
 #include <cstdio>
 #include <fstream>
@@ -18,11 +24,71 @@ void ensure_dir(const fs::path& dir) {
                              (ec ? ec.message() : "a file of that name is in the way"));
 }
 
+namespace {
+
+// Plain C data only from here to the longjmp target: libpng leaves through longjmp.
+bool write_rgba_png(std::FILE* f, const unsigned char* rgba, int w, int h, char* error,
+                    std::size_t error_size) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr) {
+    std::snprintf(error, error_size, "out of memory");
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    std::snprintf(error, error_size, "libpng failed");
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  // The game decodes every ball picture anew at each level start (60 at a time): stored,
+  // unfiltered data decodes at memory speed, and the pictures are small either way.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 0);
+  png_write_info(png, info);
+  for (int y = 0; y < h; ++y)
+    png_write_row(png, const_cast<png_bytep>(rgba + static_cast<std::size_t>(y) * w * 4));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
 void write_png(cairo_surface_t* s, const fs::path& file) {
   cairo_surface_flush(s);
-  const cairo_status_t st = cairo_surface_write_to_png(s, file.c_str());
-  if (st != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error("cannot write " + file.string() + ": " + cairo_status_to_string(st));
+  if (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
+    throw std::runtime_error("cannot write " + file.string() + ": not an ARGB32 picture");
+  const int w = cairo_image_surface_get_width(s);
+  const int h = cairo_image_surface_get_height(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  // Cairo keeps premultiplied native-endian ARGB; PNG wants straight RGBA.
+  std::vector<unsigned char> rgba(static_cast<std::size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = row[x];
+      const unsigned a = p >> 24;
+      unsigned char* out = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+      for (int c = 0; c < 3; ++c) {
+        const unsigned v = (p >> (16 - 8 * c)) & 0xFF;
+        out[c] = static_cast<unsigned char>(a == 0 ? 0 : std::min(255u, (v * 255 + a / 2) / a));
+      }
+      out[3] = static_cast<unsigned char>(a);
+    }
+  }
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  if (f == nullptr) throw std::runtime_error("cannot open " + file.string() + " for writing");
+  char error[128] = {};
+  const bool ok = write_rgba_png(f, rgba.data(), w, h, error, sizeof error);
+  const bool closed = std::fclose(f) == 0;
+  if (!ok || !closed)
+    throw std::runtime_error("cannot write " + file.string() + ": " + (ok ? "close failed" : error));
 }
 
 void write_file(const fs::path& file, std::string_view bytes) {

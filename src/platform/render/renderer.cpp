@@ -163,17 +163,21 @@ void convertToRgba8(const TGLImage& img, TGLTextureImageAlpha alphaRule, std::ve
     std::memcpy(&v, src + i * 2, 2);
     return static_cast<std::uint8_t>((v * 255u + 32767u) / 65535u);
   };
-  for (std::size_t p = 0; p < count; ++p) {
-    const std::size_t s = p * static_cast<std::size_t>(ch);
-    std::uint8_t* d = &out[p * 4];
-    if (ch <= 2) {
-      d[0] = d[1] = d[2] = sample(s);
-      d[3] = ch == 2 ? sample(s + 1) : 255;
-    } else {
-      d[0] = sample(s);
-      d[1] = sample(s + 1);
-      d[2] = sample(s + 2);
-      d[3] = ch == 4 ? sample(s + 3) : 255;
+  if (!wide && ch == 4) {
+    std::memcpy(out.data(), src, count * 4);  // the common case: nothing to convert
+  } else {
+    for (std::size_t p = 0; p < count; ++p) {
+      const std::size_t s = p * static_cast<std::size_t>(ch);
+      std::uint8_t* d = &out[p * 4];
+      if (ch <= 2) {
+        d[0] = d[1] = d[2] = sample(s);
+        d[3] = ch == 2 ? sample(s + 1) : 255;
+      } else {
+        d[0] = sample(s);
+        d[1] = sample(s + 1);
+        d[2] = sample(s + 2);
+        d[3] = ch == 4 ? sample(s + 3) : 255;
+      }
     }
   }
   auto keyed = [&](std::size_t keyPixel) {
@@ -206,23 +210,31 @@ void convertToRgba8(const TGLImage& img, TGLTextureImageAlpha alphaRule, std::ve
 }
 
 // Halves an RGBA 8-bit picture (box filter; an odd edge repeats its last texel).
+// Box-filters RGBA 8-bit to half size; odd sizes repeat the last row or column. Each pixel is
+// one 32-bit word whose bytes are averaged two at a time in 16-bit lanes, rounding to nearest.
 void halve(const std::vector<std::uint8_t>& src, int w, int h, std::vector<std::uint8_t>& dst) {
   const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
   dst.resize(static_cast<std::size_t>(nw) * static_cast<std::size_t>(nh) * 4);
-  for (int y = 0; y < nh; ++y)
+  constexpr std::uint32_t kLanes = 0x00FF00FFu;
+  for (int y = 0; y < nh; ++y) {
+    const std::uint8_t* r0 = src.data() + static_cast<std::size_t>(std::min(2 * y, h - 1)) * w * 4;
+    const std::uint8_t* r1 = src.data() + static_cast<std::size_t>(std::min(2 * y + 1, h - 1)) * w * 4;
+    std::uint8_t* out = dst.data() + static_cast<std::size_t>(y) * nw * 4;
     for (int x = 0; x < nw; ++x) {
-      const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-      const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
-      for (int c = 0; c < 4; ++c) {
-        auto at = [&](int xx, int yy) {
-          return static_cast<unsigned>(src[(static_cast<std::size_t>(yy) * static_cast<std::size_t>(w) +
-                                            static_cast<std::size_t>(xx)) * 4 + static_cast<std::size_t>(c)]);
-        };
-        dst[(static_cast<std::size_t>(y) * static_cast<std::size_t>(nw) + static_cast<std::size_t>(x)) * 4 +
-            static_cast<std::size_t>(c)] =
-            static_cast<std::uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
-      }
+      const std::size_t a = static_cast<std::size_t>(std::min(2 * x, w - 1)) * 4;
+      const std::size_t b = static_cast<std::size_t>(std::min(2 * x + 1, w - 1)) * 4;
+      std::uint32_t p[4];
+      std::memcpy(&p[0], r0 + a, 4);
+      std::memcpy(&p[1], r0 + b, 4);
+      std::memcpy(&p[2], r1 + a, 4);
+      std::memcpy(&p[3], r1 + b, 4);
+      const std::uint32_t lo = (p[0] & kLanes) + (p[1] & kLanes) + (p[2] & kLanes) + (p[3] & kLanes) + 0x00020002u;
+      const std::uint32_t hi = ((p[0] >> 8) & kLanes) + ((p[1] >> 8) & kLanes) + ((p[2] >> 8) & kLanes) +
+                               ((p[3] >> 8) & kLanes) + 0x00020002u;
+      const std::uint32_t v = ((lo >> 2) & kLanes) | (((hi >> 2) & kLanes) << 8);
+      std::memcpy(out + static_cast<std::size_t>(x) * 4, &v, 4);
     }
+  }
 }
 
 int mipLevels(int w, int h) {

@@ -43,6 +43,10 @@ std::optional<std::filesystem::path> findGameFile(const std::string& name) {
   for (char& c : unified)
     if (c == '\\') c = '/';
 
+  std::error_code ec;
+  // Most names are spelled as on disk: one look settles them.
+  if (fs::is_regular_file(unified, ec)) return fs::path(unified);
+
   fs::path current = unified.front() == '/' ? fs::path("/") : fs::path();
   std::size_t pos = 0;
   while (pos <= unified.size()) {
@@ -59,7 +63,6 @@ std::optional<std::filesystem::path> findGameFile(const std::string& name) {
     if (!entry) return std::nullopt;
     current = *entry;
   }
-  std::error_code ec;
   if (current.empty() || !fs::is_regular_file(current, ec)) return std::nullopt;
   return current;
 }
