@@ -1,8 +1,15 @@
-# Runs the probe with no display and no driver asked for: it must fail with status 1 and
-# exactly one line on stderr that says why.
+# Runs PROBE with no display (or with ENV_SET, e.g. a GL version too old): it must fail with
+# status 1 and exactly one line on stderr matching EXPECT.
+if(NOT DEFINED EXPECT)
+  set(EXPECT "^chainballs: cannot open a window: no display")
+endif()
+set(env_set "")
+if(DEFINED ENV_SET)
+  string(REPLACE "|" ";" env_set "${ENV_SET}")
+endif()
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=SDL_VIDEODRIVER --unset=XDG_RUNTIME_DIR
-          ${PROBE}
+  COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=SDL_VIDEODRIVER
+          ${env_set} ${PROBE}
   RESULT_VARIABLE status
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err)
@@ -11,6 +18,6 @@ if(NOT status EQUAL 1)
 endif()
 string(REGEX MATCHALL "\n" newlines "${err}")
 list(LENGTH newlines lines)
-if(NOT lines EQUAL 1 OR NOT err MATCHES "^chainballs: cannot open a window: no display")
-  message(FATAL_ERROR "want one line naming the missing display, got:\n${err}")
+if(NOT lines EQUAL 1 OR NOT err MATCHES "${EXPECT}")
+  message(FATAL_ERROR "want one line matching '${EXPECT}', got:\n${err}")
 endif()
