@@ -49,22 +49,21 @@ TmainForm::TmainForm() {
   pnl->Width = ClientWidth;
   pnl->Height = ClientHeight;
   pnl->BevelWidth = 1;
-  img2 = std::make_unique<TImage>();
-  img2->JpegData = kSplashTitleJpeg;
-  img2->JpegSize = kSplashTitleJpegSize;
-  img2->Left = 1;
-  img2->Top = 1;
-  img2->Width = 686;
-  img2->Height = 444;
-  img2->Stretch = false;
-  img = std::make_unique<TImage>();
-  img->JpegData = kSplashLogoJpeg;
-  img->JpegSize = kSplashLogoJpegSize;
-  img->Left = 1;
-  img->Top = 1;
-  img->Width = 686;
-  img->Height = 444;
-  img->Stretch = true;
+  // Both pictures fill the panel inside its bevel; the title card keeps its natural size (its
+  // overhang is cut off), the logo is stretched.
+  auto splashPicture = [](const unsigned char* jpeg, std::size_t size, bool stretch) {
+    auto picture = std::make_unique<TImage>();
+    picture->JpegData = jpeg;
+    picture->JpegSize = size;
+    picture->Left = 1;
+    picture->Top = 1;
+    picture->Width = 686;
+    picture->Height = 444;
+    picture->Stretch = stretch;
+    return picture;
+  };
+  img2 = splashPicture(kSplashTitleJpeg, kSplashTitleJpegSize, false);
+  img = splashPicture(kSplashLogoJpeg, kSplashLogoJpegSize, true);
   pnl->Images = {img2.get(), img.get()};
 
   cadencer = std::make_unique<TGLCadencer>();
