@@ -1,3 +1,8 @@
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
 #include "game_fixture.h"
 
 TEST_F(GameTest, ComponentTreeInTheWindowsOrder) {
@@ -59,4 +64,28 @@ TEST_F(GameTest, ActivationStartsTheFrameClockOnce) {
   mainForm->cadencer->Progress();
   EXPECT_EQ(frames, 1);
   EXPECT_DOUBLE_EQ(total, 1.0);
+}
+
+TEST_F(GameTest, HandlersStayQuietWhenTheCreateHandlerFailed) {
+  namespace fs = std::filesystem;
+  DestroyForm();
+  const fs::path dir = fs::temp_directory_path() / ("chainballs-nocreate-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Image" / "spheres");
+  for (int i = 0; i < 4; ++i)
+    std::ofstream(dir / "Image" / "spheres" / ("sp" + std::to_string(i) + ".png")) << "broken";
+  fs::current_path(dir);
+  form_ = std::make_unique<TmainForm>();
+  mainForm = form_.get();
+  GameManager = nullptr;
+  EXPECT_THROW(form_->FormCreate(), std::runtime_error);  // the application shows this error
+  EXPECT_EQ(GameManager, nullptr);
+  // The window lives on: ticks, frames and clicks must not touch a manager that never was.
+  form_->timerTimer();
+  form_->cadencerProgress(0.016, 0);
+  form_->ViewerMouseDown(platform::TMouseButton::mbLeft, 0, 344, 223);
+  form_->ViewerMouseMove(0, 1, 1);
+  form_->ViewerMouseUp(platform::TMouseButton::mbLeft, 0, 344, 223);
+  EXPECT_EQ(TimerTicks, 1);
+  fs::current_path(CHAINBALLS_DATA_DIR);
+  fs::remove_all(dir);
 }
