@@ -131,17 +131,12 @@ void BM_StartLevel60(benchmark::State& state) {
   }
 }
 
-// The same 60 pictures, in the same order of picture numbers, decoded with plain libpng.
+// 60 ball pictures decoded with plain libpng: the four files in turn, as a level's random
+// picture numbers spread over them.
 void BM_PlainLibpng60(benchmark::State& state) {
-  Context& c = ctx();
-  GameManager->StartLevel(GameManager->fLevels[9]);
+  ctx();  // in the data folder
   std::vector<std::string> files;
-  for (int i = 0; i < 60; ++i) {
-    // Which of the four pictures a ball got shows in its picture; any 60 of the four files cost
-    // the same, so take them in turn.
-    files.push_back("Image/spheres/sp" + std::to_string(i % 4) + ".png");
-  }
-  (void)c;
+  for (int i = 0; i < 60; ++i) files.push_back("Image/spheres/sp" + std::to_string(i % 4) + ".png");
   std::vector<unsigned char> pixels;
   for (auto _ : state) {
     for (const std::string& f : files) {
