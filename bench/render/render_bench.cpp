@@ -87,7 +87,7 @@ class BenchForm : public TForm {
     }
     text = gui->AddNewChild<TGLHUDText>();
     text->BitmapFont = &font;
-    text->Text = "шарики: 12/60 из 140    очки: 123456 ур 7";  // 40 characters
+    text->Text = platform::Utf8ToCp1251("шарики: 12/60 из 140    очки: 123456 ур 7");  // 40 characters
     text->Position = {8, 6, 0};
     text->ModulateColor = {0, 1, 0, 1};
     view.Scene = &scene;

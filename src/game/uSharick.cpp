@@ -82,7 +82,9 @@ void TSphere::Progress(float dt) {
     const float dx = here.x - there.x;
     const float dy = here.y - there.y;
     const float dz = here.z - there.z;
-    if (std::sqrt(dx * dx + dy * dy + dz * dz) < b->Scale.x - 0.8f) {
+    // The distance is single precision; the reach is not narrowed back to it.
+    const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (static_cast<double>(d) < static_cast<double>(b->Scale.x) - 0.8) {
       fExploding = true;
       fSpeed = 0;
     }

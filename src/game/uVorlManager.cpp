@@ -1,6 +1,7 @@
 #include "game/uVorlManager.h"
 
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "app/uMain.h"
@@ -10,12 +11,15 @@
 
 namespace {
 constexpr std::int32_t kBallCounts[10] = {5, 10, 14, 20, 30, 40, 45, 50, 55, 60};
+constexpr std::int32_t kLastLevel = 9;
 }
 
 TGameManager::TGameManager() {
   fObjects = std::make_unique<TGameObjectList>();
   fGUI = std::make_unique<TVorlGUI>();
-  // The buttons' click handlers are bound here once the bar has its buttons.
+  fGUI->fRestart_lvl_btn->fOnClick = [this] { RestartLevel(); };
+  fGUI->fNext_lvl_btn->fOnClick = [this] { NextLevel(); };
+  fGUI->fExit_btn->fOnClick = [this] { ExitGame(); };
   InitSound();
   InitLevels();
   fLevel = 0;
@@ -50,7 +54,7 @@ void TGameManager::StartLevel(TLevelEntry entry) {
     world->AddChild(ball.get());
     fObjects->Add(std::move(ball));
   }
-  // The score line turns white here once the bar has its score text.
+  fGUI->fscoreTxt->ModulateColor = {1, 1, 1, 1};
 }
 
 void TGameManager::MouseDown(std::int32_t X, std::int32_t Y) {
@@ -74,8 +78,34 @@ void TGameManager::UpdateScore() {
   const int count = fObjects->Count();
   for (int i = 0; i < count; ++i)
     if (fObjects->Items(i)->fSpeed == 0.0f) ++fCaught;
-  // The score line and the next-level button follow the count once the bar exists.
+
+  const bool passed = fCaught >= fTarget;
+  const bool lastLevel = fLevel == kLastLevel;
+  std::string line = "шарики: " + std::to_string(fCaught) + "/" + std::to_string(fTarget) + " из " +
+                     std::to_string(fBallCount);
+  if (passed) {
+    fGUI->fscoreTxt->ModulateColor = {0, 1, 0, 1};
+    fGUI->fNext_lvl_btn->Visible = true;
+  } else {
+    fGUI->fNext_lvl_btn->Visible = false;
+  }
+  if (lastLevel) fGUI->fNext_lvl_btn->Visible = false;
+  if (lastLevel && passed) line += " ВЫ ПРОШЛИ ИГРУ";
+  fGUI->fscoreTxt->Text = platform::Utf8ToCp1251(line);
 }
+
+// Only a passed level below the last one leads on: a second quick click on the still-shown
+// button must not skip a level nobody played, nor run past the table's end.
+void TGameManager::NextLevel() {
+  if (fCaught < fTarget || fLevel >= kLastLevel) return;
+  ++fLevel;
+  StartLevel(fLevels[static_cast<std::size_t>(fLevel)]);
+}
+
+void TGameManager::RestartLevel() { StartLevel(fLevels[static_cast<std::size_t>(fLevel)]); }
+
+// Only asks the window to close: the mouse-up dispatch that got here finishes first.
+void TGameManager::ExitGame() { mainForm->Close(); }
 
 void TGameManager::InitSound() {
   // Positions and orientation of the (silent, for now) listener and source.

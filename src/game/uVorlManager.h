@@ -27,6 +27,9 @@ class TGameManager {
   void MouseUp(std::int32_t X, std::int32_t Y);
   void Progress(float dt);
   void UpdateScore();
+  void NextLevel();
+  void RestartLevel();
+  void ExitGame();
   void InitSound();
 
   std::unique_ptr<TVorlGUI> fGUI;

@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "platform/scene/scene_object.h"
+#include "platform/scene/sprites.h"
 
 struct TRect {
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -29,4 +32,35 @@ class TGUIBaseElement : public platform::TGLDummyCube {
   virtual void SetPosition(double x, double y, double z);
 
   bool HitTest(std::int32_t x, std::int32_t y) const;
+};
+
+// A click handler bound to its owner: no arguments, no result.
+using TNotifyEvent = std::function<void()>;
+
+// An image button: three HUD sprites (normal, pressed, roll-over) as its first three
+// children, exactly one of them shown, and a click handler.
+class TGUIButton : public TGUIBaseElement {
+ public:
+  explicit TGUIButton(platform::TGLBaseSceneObject* owner);
+
+  platform::TGLHUDSprite* fNormal = nullptr;
+  platform::TGLHUDSprite* fPress = nullptr;
+  platform::TGLHUDSprite* fRollover = nullptr;
+  TNotifyEvent fOnClick;
+
+  void ShowState(bool normal, bool press, bool rollover);
+  // Reads "image\GUI\<name>.png" for each state; a missing file leaves that sprite blank.
+  void LoadImages(const std::string& normalName, const std::string& pressName,
+                  const std::string& rolloverName);
+
+  void MouseDown(std::int32_t x, std::int32_t y) override;
+  void MouseMove(std::int32_t x, std::int32_t y) override;
+  void MouseUp(std::int32_t x, std::int32_t y) override;
+  void KeyDown(std::uint16_t key) override;
+  void SetSize(std::int32_t width, std::int32_t height) override;
+  void SetupMaterial() override;
+  void SetPosition(double x, double y, double z) override;
+
+ private:
+  void Click();
 };

@@ -259,7 +259,7 @@ TEST_F(RendererTest, WhiteTextModulatedGreenShowsGreenGlyphs) {
   TGLWindowsBitmapFont font;
   auto* text = form->gui->AddNewChild<TGLHUDText>();
   text->BitmapFont = &font;
-  text->Text = "HELLO шарики";
+  text->Text = platform::Utf8ToCp1251("HELLO шарики");
   text->Position = {20, 30, 0};
   text->ModulateColor = {0, 1, 0, 1};
   const TGLImage f = Frame();
@@ -274,7 +274,7 @@ TEST_F(RendererTest, WhiteTextModulatedGreenShowsGreenGlyphs) {
   EXPECT_EQ(other, 0);
   const rtest::Box b = rtest::BoundsNot(f, kBlack);
   float x1 = 0, y1 = 0;
-  for (const TGLGlyphQuad& q : font.Layout(text->Text, 20, 30)) {
+  for (const TGLGlyphQuad& q : font.LayoutCodes(text->Text, 20, 30)) {
     x1 = std::max(x1, q.x1);
     y1 = std::max(y1, q.y1);
   }

@@ -107,6 +107,11 @@ std::string byte_array_source(std::string_view name, const std::vector<unsigned 
 
 // Image/spheres/sp0.png .. sp3.png under the data folder.
 void write_ball_pictures(const fs::path& data_dir);
+// Image/GUI/panel.png and the nine button pictures <exit|next|restart>_btn_<normal|press|
+// rollover>.png under the data folder; the single pictures below draw at s times the size.
+void write_gui_pictures(const fs::path& data_dir);
+void write_panel_picture(const fs::path& file, int s);
+void write_button_picture(const fs::path& file, const std::string& button, const std::string& look, int s);
 // splash_pictures.cpp: the logo and the title card as JPEG byte arrays. With a preview folder,
 // also the pictures as PNG there (the logo once more as the window shows it), for looking at.
 void write_splash_source(const fs::path& generated_dir, const fs::path& preview_dir = {});

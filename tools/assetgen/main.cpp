@@ -1,6 +1,6 @@
 // assetgen: draws the game's pictures at build time.
 //   assetgen --data <data dir> --generated <generated sources dir> [--preview <dir>]
-// Writes Image/spheres/sp0..3.png under the data folder and splash_pictures.cpp (the two
+// Writes Image/spheres/sp0..3.png and Image/GUI/*.png under the data folder and splash_pictures.cpp (the two
 // splash JPEGs as byte arrays) into the generated folder. Exit status 1 with a message on
 // any failure, so the build stops instead of shipping a half-written picture.
 // --preview also writes the splash pictures as PNG, for whoever works on their look.
@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
   try {
     const Options o = parse(argc, argv);
     assetgen::write_ball_pictures(o.data);
+    assetgen::write_gui_pictures(o.data);
     assetgen::write_splash_source(o.generated, o.preview);
     return 0;
   } catch (const UsageError& e) {

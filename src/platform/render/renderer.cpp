@@ -496,7 +496,7 @@ struct Renderer::Impl {
       texture = fontTexture(*font);
       TextLayout& l = layouts[&t];
       if (l.font != font || l.text != t.Text || l.x != t.Position.x || l.y != t.Position.y) {
-        l.quads = font->Layout(t.Text, t.Position.x, t.Position.y);
+        l.quads = font->LayoutCodes(t.Text, t.Position.x, t.Position.y);
         l.font = font;
         l.text = t.Text;
         l.x = t.Position.x;

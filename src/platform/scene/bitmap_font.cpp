@@ -339,15 +339,17 @@ std::string TGLWindowsBitmapFont::ResolvedFile() {
 }
 
 std::vector<TGLGlyphQuad> TGLWindowsBitmapFont::Layout(const std::string& utf8, float x, float y) {
+  return LayoutCodes(Utf8ToCp1251(utf8), x, y);
+}
+
+std::vector<TGLGlyphQuad> TGLWindowsBitmapFont::LayoutCodes(const std::string& cp1251, float x, float y) {
   Build();
   std::vector<TGLGlyphQuad> quads;
-  quads.reserve(utf8.size());
-  auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-  const auto* end = p + utf8.size();
+  quads.reserve(cp1251.size());
   float penX = x;
   float baseline = y + static_cast<float>(ascent_);
-  while (p != end) {
-    const unsigned char code = NextCp1251(p, end);
+  for (const char c : cp1251) {
+    const auto code = static_cast<unsigned char>(c);
     if (code == '\n') {
       penX = x;
       baseline += static_cast<float>(lineHeight_);

@@ -49,6 +49,8 @@ class TGLWindowsBitmapFont {
   // Lays out UTF-8 text with its first line's top-left at (x, y); '\n' starts a new line.
   // Characters outside the font are skipped.
   std::vector<TGLGlyphQuad> Layout(const std::string& utf8, float x, float y);
+  // The same for text already in code page 1251.
+  std::vector<TGLGlyphQuad> LayoutCodes(const std::string& cp1251, float x, float y);
 
   // Renderer's data for the atlas texture; released with the font.
   std::shared_ptr<void> RenderData;

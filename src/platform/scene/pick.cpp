@@ -33,8 +33,8 @@ void visit(TGLBaseSceneObject* obj, PickState& st) {
     if (hw > 0 && hh > 0 && st.region.overlaps(c.x - hw, c.y - hh, c.x + hw, c.y + hh))
       st.sprite = s;
   } else if (auto* t = dynamic_cast<TGLHUDText*>(obj)) {
-    if (t->BitmapFont != nullptr && st.text == nullptr) {
-      for (const TGLGlyphQuad& q : t->BitmapFont->Layout(t->Text, t->Position.x, t->Position.y)) {
+    if (st.text == nullptr) {
+      for (const TGLGlyphQuad& q : t->GlyphBoxes()) {
         if (st.region.overlaps(q.x0, q.y0, q.x1, q.y1)) {
           st.text = t;
           break;

@@ -1,12 +1,12 @@
 #pragma once
 #include <string>
+#include <vector>
 
+#include "platform/scene/bitmap_font.h"
 #include "platform/scene/material.h"
 #include "platform/scene/scene_object.h"
 
 namespace platform {
-
-class TGLWindowsBitmapFont;
 
 // Camera-facing upright square, Width x Scale.x by Height x Scale.y scene units at Position.
 class TGLSprite : public TGLBaseSceneObject {
@@ -27,13 +27,26 @@ class TGLHUDSprite : public TGLBaseSceneObject {
 };
 
 // Screen-space text; Position.x/y is the top-left corner of the first line, in client pixels.
-// Text is UTF-8.
+// Text holds code page 1251 codes, as the bitmap font reads them (Utf8ToCp1251 makes them).
 class TGLHUDText : public TGLBaseSceneObject {
  public:
   using TGLBaseSceneObject::TGLBaseSceneObject;
   TGLWindowsBitmapFont* BitmapFont = nullptr;
   std::string Text;
   TColor4f ModulateColor{1, 1, 1, 1};
+
+  // The glyph boxes of Text at Position, laid out again only when the font, the text or the
+  // position changed. A font that cannot be built gives no boxes (the text shows nothing).
+  const std::vector<TGLGlyphQuad>& GlyphBoxes();
+
+ private:
+  struct LaidOut {
+    TGLWindowsBitmapFont* font = nullptr;
+    std::string text;
+    float x = 0, y = 0;
+    bool valid = false;
+    std::vector<TGLGlyphQuad> boxes;
+  } laidOut_;
 };
 
 }  // namespace platform

@@ -1,0 +1,29 @@
+#include <exception>
+
+#include "platform/scene/bitmap_font.h"
+#include "platform/scene/sprites.h"
+
+namespace platform {
+
+const std::vector<TGLGlyphQuad>& TGLHUDText::GlyphBoxes() {
+  LaidOut& l = laidOut_;
+  if (l.valid && l.font == BitmapFont && l.text == Text && l.x == Position.x && l.y == Position.y)
+    return l.boxes;
+  l.boxes.clear();
+  if (BitmapFont != nullptr) {
+    try {
+      l.boxes = BitmapFont->LayoutCodes(Text, Position.x, Position.y);
+    } catch (const std::exception&) {
+      // No usable typeface: nothing is drawn there, so nothing can be hit there either.
+      l.boxes.clear();
+    }
+  }
+  l.font = BitmapFont;
+  l.text = Text;
+  l.x = Position.x;
+  l.y = Position.y;
+  l.valid = true;
+  return l.boxes;
+}
+
+}  // namespace platform
