@@ -186,7 +186,6 @@ void TGLWindowsBitmapFont::Build() {
 
   // The typeface asked for, else a sans that covers Cyrillic, else DejaVu's usual file.
   constexpr char32_t kCyrillicZhe = 0x0416;
-  constexpr const char* kLastResort = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   FontFile chosen;
   FtFacePtr face;
   if (FcInit()) {
@@ -198,13 +197,13 @@ void TGLWindowsBitmapFont::Build() {
     }
   }
   if (!face) {
-    chosen = {kLastResort, 0};
+    chosen = {FallbackFile, 0};
     face = OpenFace(library.get(), chosen);
     if (face && FT_Get_Char_Index(face.get(), kCyrillicZhe) == 0) face.reset();
   }
   if (!face)
     throw std::runtime_error("bitmap font: no typeface \"" + FontName +
-                             "\" and no Cyrillic sans fallback (DejaVu Sans, " + kLastResort + ")");
+                             "\" and no Cyrillic sans fallback (DejaVu Sans, " + FallbackFile + ")");
   if (!FT_IS_SCALABLE(face.get()))
     throw std::runtime_error("bitmap font: " + chosen.path + " is not a scalable typeface");
 

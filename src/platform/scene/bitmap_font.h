@@ -35,6 +35,8 @@ class TGLWindowsBitmapFont {
   TColor4f FontColor{0, 1, 0, 1};
   int FirstChar = 32;
   int LastChar = 255;
+  // Tried last when fontconfig finds neither FontName nor a Cyrillic sans.
+  std::string FallbackFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
   // Rasterises on first use; throws std::runtime_error when no usable typeface exists.
   void Build();

@@ -74,6 +74,17 @@ TEST_F(GameTest, PerFrameStepTable) {
       {"bounce top", {0, 8.99f, 0, 1, 2, 1, false, false}, 0.01f, 2, 0, -1, 1, false, false, true},
       {"bounce bottom", {0, -6.99f, 0, -1, 2, 1, false, false}, 0.01f, 2, 0, 1, 1, false, false, true},
       {"dt 0 moves nothing", {1, 1, 0, 1, 2, 1, false, false}, 0, 3, 0, 1, 1, false, false, true},
+      // Each bounce test at exactly its limit, nothing moving.
+      {"x exactly 14 turns", {14, 0, 1, 0, 2, 1, false, false}, 0, 1, -1, 0, 1, false, false, true},
+      {"x exactly -14 turns", {-14, 0, -1, 0, 2, 1, false, false}, 0, 1, 1, 0, 1, false, false, true},
+      {"x just inside 14 does not", {13.999f, 0, 1, 0, 2, 1, false, false}, 0, 1, 1, 0, 1, false, false, true},
+      {"y exactly 9 turns", {0, 9, 0, 1, 2, 1, false, false}, 0, 1, 0, -1, 1, false, false, true},
+      {"y exactly -7 turns", {0, -7, 0, -1, 2, 1, false, false}, 0, 1, 0, 1, 1, false, false, true},
+      {"y just inside -7 does not", {0, -6.999f, 0, -1, 2, 1, false, false}, 0, 1, 0, -1, 1, false, false, true},
+      // Swells at exactly 3 (to 3.15), fades in the same frame (2.95).
+      {"swelling at exactly 3 still swells", {0, 0, 0, 1, 0, 3, true, false}, 0.1f, 1, 0, 1, 2.95f, true, true, true},
+      {"fading lands exactly on 0 and hides", {0, 0, 0, 1, 0, 0.5f, false, true}, 0.25f, 1, 0, 1, 0, false, true, false},
+      {"fading at exactly 0 shrinks once more", {0, 0, 0, 1, 0, 0, false, true}, 0.1f, 1, 0, 1, -0.2f, false, true, false},
       {"swell to exactly 3 fades at once", {0, 0, 0, 1, 0, 2.25f, true, false}, 0.5f, 1, 0, 1, 2, false, true, true},
       {"large dt overshoots 3", {0, 0, 0, 1, 0, 2.9f, true, false}, 0.4f, 1, 0, 1, 2.7f, false, true, true},
       {"large dt overshoots 0", {0, 0, 0, 1, 0, 0.5f, false, true}, 0.4f, 1, 0, 1, -0.3f, false, true, false},
@@ -114,12 +125,20 @@ TEST_F(GameTest, ZeroDtStillTurnsTheHeadingByTheRoll) {
   TSphere* b = AddBall(2, 2);
   b->Up.SetX(1);
   b->Up.SetY(0);
-  ScriptedRandom roll({RawForInt(9, 10)});
+  ScriptedRandom roll({RawForInt(9, 10), RawForInt(0, 10)});
   GameManager->Progress(0);
   EXPECT_FLOAT_EQ(b->RollAngle(), 9.0f);
   EXPECT_NEAR(b->Up.X(), std::cos(9 * M_PI / 180), 1e-6);
   EXPECT_NEAR(b->Up.Y(), std::sin(9 * M_PI / 180), 1e-6);
   EXPECT_EQ(b->Position.x, 2.0f);
+
+  // The move comes before the roll: it takes the heading of the last frame.
+  b->fSpeed = 2;
+  GameManager->Progress(0.5f);
+  EXPECT_NEAR(b->Position.x, 2 + std::cos(9 * M_PI / 180), 1e-6);
+  EXPECT_NEAR(b->Position.y, 2 + std::sin(9 * M_PI / 180), 1e-6);
+  EXPECT_NEAR(b->Up.X(), 1, 1e-6);
+  EXPECT_NEAR(b->Up.Y(), 0, 1e-6);
 }
 
 TEST_F(GameTest, TimelineOfASetOffBallAtSixtyFps) {
@@ -151,6 +170,10 @@ TEST_F(GameTest, ChainRuleSeesEarlierBallsThisFrameAndLaterOnesLastFrame) {
   } cases[] = {
       {0.19f, 0.5f, true, false},
       {0.21f, 0.21f, false, true},  // the later ball already sees this frame's swelling
+      // The reach of an unswollen ball is 1 - 0.8 taken in double, 0.19999999999999996: the
+      // single just below 0.2 is inside it (a single-precision reach would equal it), 0.2f is not.
+      {0.19999998807907104f, 0.5f, true, false},
+      {0.2f, 0.5f, false, false},
   };
   for (const Case& c : cases) {
     GameManager->StartLevel(TLevelEntry{0, 0});
@@ -163,6 +186,8 @@ TEST_F(GameTest, ChainRuleSeesEarlierBallsThisFrameAndLaterOnesLastFrame) {
     GameManager->Progress(1.0f / 60);
     EXPECT_EQ(before->fExploding, c.beforeGoesOff) << c.before;
     EXPECT_EQ(after->fExploding, c.afterGoesOff) << c.after;
+    EXPECT_EQ(before->Scale.x, 1.0f);  // caught this frame: it swells from the next one on
+    EXPECT_EQ(after->Scale.x, 1.0f);
   }
 }
 

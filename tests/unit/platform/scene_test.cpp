@@ -109,12 +109,12 @@ TEST(Pick, SpriteSquareAtCurrentSizeAndHiddenNever) {
   TGLCamera cam;
   auto* world = scene.AddNewChild<TGLDummyCube>();
   auto* hud = scene.AddNewChild<TGLHUDSprite>();
-  hud->Position = {344, 223, 0};
+  hud->Position = {400, 223, 0};  // 16 x 16: 392 to 408, clear of the sprite
   auto* s = world->AddNewChild<TGLSprite>();
   // Square of side 1 unit = 24.08 px around (344, 223): corners at about 332 and 356.
   EXPECT_EQ(PickObject(scene, cam, 688, 446, 344, 223), s);
   EXPECT_EQ(PickObject(scene, cam, 688, 446, 333, 212), s);  // corner of the square
-  EXPECT_EQ(PickObject(scene, cam, 688, 446, 360, 223), nullptr);  // HUD sprite never
+  EXPECT_EQ(PickObject(scene, cam, 688, 446, 400, 223), nullptr);  // HUD sprite never
   s->Scale = {2, 2, 1};
   EXPECT_EQ(PickObject(scene, cam, 688, 446, 366, 223), s);
   s->Visible = false;
