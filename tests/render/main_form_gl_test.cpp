@@ -9,6 +9,7 @@
 #include "game/uSharick.h"
 #include "game/uVorlManager.h"
 #include "gl_fixture.h"
+#include "gui/uVorlGUI.h"
 #include "platform/system/random.h"
 
 using platform::TApplication;
@@ -47,6 +48,12 @@ class MainFormGL : public ::testing::Test {
     return ball;
   }
 
+  // Pointer moves to (x, y), presses and releases there: all through the window's events.
+  void Press(int x, int y) {
+    app_->PostMouseEvent(TApplication::TMouseAction::maMove, TMouseButton::mbLeft, x, y);
+    Click(TMouseButton::mbLeft, x, y);
+  }
+
   void Click(TMouseButton button, int x, int y) {
     app_->PostMouseEvent(TApplication::TMouseAction::maDown, button, x, y);
     app_->PostMouseEvent(TApplication::TMouseAction::maUp, button, x, y);
@@ -76,6 +83,142 @@ TEST_F(MainFormGL, ClicksDuringTheSplashReachNothingThenTheCornerOfABallSetsItOf
   EXPECT_TRUE(ball->fExploding);
   EXPECT_EQ(ball->fSpeed, 0.0f);
   EXPECT_FALSE(GameManager->fCanShoot);
+}
+
+namespace {
+
+std::string ScoreLine() {
+  std::string out;  // code page 1251 back to UTF-8, Cyrillic letters only
+  for (unsigned char c : GameManager->fGUI->fscoreTxt->Text) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      const unsigned cp = 0x0410 + (c - 0xC0u);
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// Scene objects that write down when they go, to see the order of the teardown.
+struct LastElement : TGUIBaseElement {
+  explicit LastElement(std::vector<std::string>* log) : TGUIBaseElement(nullptr), log_(log) {}
+  ~LastElement() override {
+    log_->push_back("element: panel " + std::to_string(mainForm->panel->Count()) + ", gui " +
+                    std::to_string(mainForm->gui->Count()) + ", buttons " +
+                    std::to_string(mainForm->buttons->Count()) + ", balls " +
+                    std::to_string(mainForm->world->Count()));
+  }
+  void MouseUp(std::int32_t x, std::int32_t y) override {
+    log_->push_back(std::string("up after the exit handler: ") + (mainForm->CloseRequested() ? "yes" : "no"));
+    TGUIBaseElement::MouseUp(x, y);
+  }
+  std::vector<std::string>* log_;
+};
+
+struct LastBall : TSphere {
+  LastBall(platform::TGLBaseSceneObject* owner, std::vector<std::string>* log) : TSphere(owner), log_(log) {}
+  ~LastBall() override {
+    log_->push_back("last ball: gui " + std::to_string(mainForm->gui->Count()) + ", buttons " +
+                    std::to_string(mainForm->buttons->Count()));
+  }
+  std::vector<std::string>* log_;
+};
+
+struct Component : platform::TGLDummyCube {
+  Component(platform::TGLBaseSceneObject* owner, std::vector<std::string>* log) : TGLDummyCube(owner), log_(log) {}
+  ~Component() override { log_->push_back("components"); }
+  std::vector<std::string>* log_;
+};
+
+}  // namespace
+
+TEST_F(MainFormGL, PlayThroughTheTenLevelsWithTheBarThenExit) {
+  while (TimerTicks < 40) mainForm->timerTimer();
+  TVorlGUI& g = *GameManager->fGUI;
+  const int levels[10][2] = {{5, 2}, {10, 4}, {14, 5}, {20, 7}, {30, 11},
+                             {40, 14}, {45, 16}, {50, 18}, {55, 20}, {60, 22}};
+  for (int level = 0; level < 10; ++level) {
+    SCOPED_TRACE(level);
+    ASSERT_EQ(GameManager->fLevel, level);
+    ASSERT_EQ(GameManager->fObjects->Count(), levels[level][0]);
+    mainForm->timerTimer();
+    EXPECT_EQ(ScoreLine(), "шарики: 0/" + std::to_string(levels[level][1]) + " из " +
+                               std::to_string(levels[level][0]));
+    EXPECT_FALSE(g.fNext_lvl_btn->Visible);
+
+    // The player's click sets one ball off; the rest of the chain is forced.
+    TSphere* ball = PlaceBall(2, 1);
+    Press(392, 199);
+    ASSERT_TRUE(ball->fExploding);
+    ASSERT_FALSE(GameManager->fCanShoot);
+    for (int i = 1; i < GameManager->fTarget; ++i) {
+      GameManager->fObjects->Items(i)->fExploding = true;
+      GameManager->fObjects->Items(i)->fSpeed = 0;
+    }
+    mainForm->timerTimer();
+    const int caught = GameManager->fCaught;
+    EXPECT_GE(caught, levels[level][1]);
+    std::string line = "шарики: " + std::to_string(caught) + "/" + std::to_string(levels[level][1]) + " из " +
+                       std::to_string(levels[level][0]);
+    if (level == 9) line += " ВЫ ПРОШЛИ ИГРУ";
+    EXPECT_EQ(ScoreLine(), line);
+    EXPECT_EQ(g.fscoreTxt->ModulateColor.g, 1.0f);
+    EXPECT_EQ(g.fscoreTxt->ModulateColor.r, 0.0f);
+    EXPECT_EQ(g.fNext_lvl_btn->Visible, level < 9);
+
+    // The bar is drawn: panel and buttons change the bottom rows, and the score shows.
+    const platform::TGLImage after = app_->Screenshot();
+    EXPECT_FALSE(rtest::ColourNear(after, 656, 430, {20, 26, 36, 255}, 3));
+    EXPECT_FALSE(rtest::ColourNear(after, 500, 440, {20, 26, 36, 255}, 3));
+
+    if (level == 0) {
+      // Two quick clicks on the shown button before the next tick advance once.
+      app_->PostMouseEvent(TApplication::TMouseAction::maMove, TMouseButton::mbLeft, 32, 430);
+      Click(TMouseButton::mbLeft, 32, 430);
+      Click(TMouseButton::mbLeft, 32, 430);
+      EXPECT_TRUE(g.fNext_lvl_btn->fRollover->Visible);
+    } else {
+      Press(32, 430);
+    }
+    const int want = level < 9 ? level + 1 : 9;
+    ASSERT_EQ(GameManager->fLevel, want);
+    if (level < 9) {
+      EXPECT_TRUE(GameManager->fCanShoot);
+      EXPECT_EQ(g.fscoreTxt->ModulateColor.r, 1.0f);  // white at once
+    } else {
+      EXPECT_FALSE(GameManager->fCanShoot);  // the hidden button clicked nothing
+    }
+  }
+
+  // The closing words stay; restart plays the last level again.
+  EXPECT_NE(ScoreLine().find(" ВЫ ПРОШЛИ ИГРУ"), std::string::npos);
+  Press(80, 430);
+  EXPECT_EQ(GameManager->fLevel, 9);
+  EXPECT_TRUE(GameManager->fCanShoot);
+  mainForm->timerTimer();
+  EXPECT_EQ(ScoreLine(), "шарики: 0/22 из 60");
+
+  // Exit: the window closes after the mouse-up that clicked it, in the teardown's order.
+  std::vector<std::string> log;
+  g.Add(std::make_unique<LastElement>(&log));
+  auto extra = std::make_unique<LastBall>(mainForm->world, &log);
+  mainForm->world->AddChild(extra.get());
+  extra->Position = {-13, 8, 0};
+  GameManager->fObjects->Add(std::move(extra));
+  mainForm->scene->AddNewChild<Component>(&log);
+  Press(656, 430);
+  ASSERT_TRUE(mainForm->CloseRequested());
+  EXPECT_TRUE(g.fRestart_lvl_btn->fNormal->Visible);  // got the same mouse-up, outside
+  app_->Run();  // the loop sees the request at once and tears down
+  const std::vector<std::string> want = {
+      "up after the exit handler: yes",
+      "element: panel 0, gui 2, buttons 0, balls 61",
+      "last ball: gui 2, buttons 0",
+      "components",
+  };
+  EXPECT_EQ(log, want);
 }
 
 }  // namespace
