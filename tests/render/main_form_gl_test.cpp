@@ -174,10 +174,11 @@ TEST_F(MainFormGL, PlayThroughTheTenLevelsWithTheBarThenExit) {
     EXPECT_FALSE(rtest::ColourNear(after, 500, 440, {20, 26, 36, 255}, 3));
 
     if (level == 0) {
-      // Two quick clicks on the shown button before the next tick advance once.
-      app_->PostMouseEvent(TApplication::TMouseAction::maMove, TMouseButton::mbLeft, 32, 430);
-      Click(TMouseButton::mbLeft, 32, 430);
-      Click(TMouseButton::mbLeft, 32, 430);
+      // Two quick clicks on the shown button, delivered in one pass before any tick, advance once.
+      using A = TApplication::TMouseAction;
+      for (A a : {A::maMove, A::maDown, A::maUp, A::maDown, A::maUp})
+        app_->PostMouseEvent(a, TMouseButton::mbLeft, 32, 430);
+      app_->Step();
       EXPECT_TRUE(g.fNext_lvl_btn->fRollover->Visible);
     } else {
       Press(32, 430);
