@@ -131,6 +131,69 @@ TEST(BallPictures, FourColoursClearlyApart) {
     }
 }
 
+namespace {
+
+struct Look {
+  double luma = 0;       // mean over the opaque pixels
+  double cx = 0, cy = 0;  // centre of the opaque pixels
+};
+
+Look look_of(const Rgba& img) {
+  Look l;
+  int n = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (img.at(x, y)[3] == 255) {
+        l.luma += luma(img.at(x, y));
+        l.cx += x;
+        l.cy += y;
+        ++n;
+      }
+  if (n > 0) {
+    l.luma /= n;
+    l.cx /= n;
+    l.cy /= n;
+  }
+  return l;
+}
+
+fs::path gui_file(const fs::path& data, const std::string& name) { return data / "Image" / "GUI" / (name + ".png"); }
+
+}  // namespace
+
+TEST(GuiPictures, PanelCoversTheBarWithItsOwnAlpha) {
+  const Rgba img = read_png(gui_file("data", "panel"));
+  ASSERT_EQ(img.width, 688);
+  ASSERT_EQ(img.height, 35);
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; x += 7) ASSERT_GT(img.at(x, y)[3], 200) << x << "," << y;
+  // Darker than the glyphs of the score line drawn over it, lighter at its top rim.
+  EXPECT_LT(look_of(img).luma, 90.0);
+  EXPECT_GT(luma(img.at(300, 1)), luma(img.at(300, 30)) + 20.0);
+}
+
+TEST(GuiPictures, ButtonsPushedInWhenPressedAndLitUnderThePointer) {
+  for (const char* button : {"exit", "next", "restart"}) {
+    SCOPED_TRACE(button);
+    const std::string base = std::string(button) + "_btn_";
+    const Rgba normal = read_png(gui_file("data", base + "normal"));
+    const Rgba press = read_png(gui_file("data", base + "press"));
+    const Rgba over = read_png(gui_file("data", base + "rollover"));
+    for (const Rgba* img : {&normal, &press, &over}) {
+      ASSERT_EQ(img->width, 32);
+      ASSERT_EQ(img->height, 32);
+      EXPECT_EQ(img->format, static_cast<std::uint32_t>(PNG_FORMAT_RGBA));
+      for (auto [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}}) EXPECT_EQ(img->at(x, y)[3], 0);
+      EXPECT_EQ(img->at(16, 16)[3], 255);
+    }
+    const Look n = look_of(normal), p = look_of(press), r = look_of(over);
+    EXPECT_GT(p.cx, n.cx + 0.5);  // the face sits lower and further right
+    EXPECT_GT(p.cy, n.cy + 0.5);
+    EXPECT_LT(p.luma, n.luma - 10.0);
+    EXPECT_GT(r.luma, n.luma + 15.0);
+  }
+}
+
 TEST(SplashPictures, DecodeToTheirSizesWithDarkDetailedContent) {
   struct Case {
     const char* name;
@@ -176,6 +239,8 @@ TEST(Assetgen, WritesTheSameBytesAgain) {
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(read_bytes(ball_file(dir.path() / "data", i)), read_bytes(ball_file("data", i))) << "sp" << i;
   EXPECT_EQ(read_bytes(dir.path() / "gen" / "splash_pictures.cpp"), read_bytes(GENERATED_SPLASH_SOURCE));
+  for (const char* name : {"panel", "exit_btn_normal", "next_btn_press", "restart_btn_rollover"})
+    EXPECT_EQ(read_bytes(gui_file(dir.path() / "data", name)), read_bytes(gui_file("data", name))) << name;
 }
 
 TEST(Assetgen, FailsWithAMessageWhenItCannotWrite) {
