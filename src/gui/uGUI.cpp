@@ -64,11 +64,13 @@ void TGUIButton::MouseDown(std::int32_t x, std::int32_t y) {
 
 void TGUIButton::MouseMove(std::int32_t x, std::int32_t y) {
   SetSize(fWidth, fHeight);
-  fMouseOver = HitTest(x, y);
-  if (fMouseOver)
+  if (HitTest(x, y)) {
     ShowState(false, false, true);
-  else
+    fMouseOver = true;
+  } else {
     ShowState(true, false, false);
+    fMouseOver = false;
+  }
 }
 
 // The picture changes before the handler runs; a hidden button still changes its pictures

@@ -446,6 +446,8 @@ struct Renderer::Impl {
         default: break;
       }
     }
+    blend = Blend::None;  // every mode sets both; this keeps release builds quiet
+    alphaRef = kKeepAll;
     switch (m.BlendingMode) {
       case TBlendingMode::bmOpaque: blend = Blend::None; alphaRef = kKeepAll; break;
       case TBlendingMode::bmTransparency: blend = Blend::Alpha; alphaRef = kDropClear; break;
