@@ -84,6 +84,8 @@ std::string Riff(std::uint16_t channels, std::uint16_t bits, const std::string& 
 
 }  // namespace
 
+// Every call from the manager's construction to its destruction, in order: frames, ticks and
+// a level change in between make none.
 TEST(Music, PlaysFromConstructionToDestructionAndMKeyMutes) {
   Scratch s;
   openal::ALenum format = 0;
