@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "app/uMain.h"
@@ -131,6 +132,9 @@ void TGameManager::InitSound() {
   bool haveData = false;
   try {
     haveData = ReadWaveFile(kTuneFile, format, data, size, frequency);
+  } catch (const std::system_error& e) {
+    SoundOff(e.what());  // names the file and the reason
+    return;
   } catch (const std::exception& e) {
     SoundOff(std::string(kTuneFile) + " cannot be read: " + e.what());
     return;

@@ -65,6 +65,10 @@ ProbeRun RunProbe(const Scratch& s, const std::string& env, const fs::path& work
 }
 
 const std::string kFake = "LD_LIBRARY_PATH=" FAKEAL_SYSTEM_DIR;
+// Root reads any file: the probe then runs without the capabilities that allow it.
+const std::string kNoOverride =
+    geteuid() == 0 ? " setpriv --bounding-set=-dac_override,-dac_read_search --inh-caps=-dac_override,-dac_read_search"
+                   : "";
 
 // The same checksum the stand-in writes for alBufferData.
 std::uint32_t Checksum(const void* data, int size) {
@@ -143,7 +147,8 @@ TEST(Music, SilentWithOneLineWhenItCannotPlay) {
       {"no device", kFake + " FAKEAL_NO_DEVICE=1", "ok", "alcOpenDevice(null)\n", "no audio device"},
       {"no context", kFake + " FAKEAL_NO_CONTEXT=1", "ok",
        "alcOpenDevice(null)\nalcCreateContext(device,null)\nalcCloseDevice(device)\n", "no audio device"},
-      {"no tune file", kFake, nullptr, "", "Sounds\\back.wav cannot be read"},
+      {"no tune file", kFake, nullptr, "", "cannot open Sounds\\back.wav: No such file or directory"},
+      {"unreadable tune file", kFake + kNoOverride, "unreadable", "", "cannot open Sounds\\back.wav: Permission denied"},
       {"no data chunk", kFake, "nodata", "", "Sounds\\back.wav holds no sound data"},
       {"24-bit tune", kFake, "bits24", "", "Sounds\\back.wav is not 8 or 16-bit mono or stereo PCM"},
   };
@@ -158,10 +163,12 @@ TEST(Music, SilentWithOneLineWhenItCannotPlay) {
     if (c.tune != nullptr) {
       const std::string name = c.tune;
       WriteBytes(work / "Sounds" / "back.wav",
-                 name == "ok"       ? stereo
+                 name == "ok" || name == "unreadable" ? stereo
                  : name == "nodata" ? Riff(2, 16, std::string("LIST\4\0\0\0INFO", 12))
                                     : Riff(2, 24, std::string("data\6\0\0\0\1\2\3\4\5\6", 14)));
     }
+    if (std::string(c.tune ? c.tune : "") == "unreadable")
+      fs::permissions(work / "Sounds" / "back.wav", fs::perms::none);
     const ProbeRun run = RunProbe(s, env, work, "0 M");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.calls, c.calls);
