@@ -1,7 +1,7 @@
 #pragma once
 // OpenAL 1.1, bound at run time: the game never links the audio library, so it still starts
 // where the library is missing. Every OpenAL call goes through the entry table below.
-// The types and constants are declared here from the OpenAL 1.1 specification.
+// The types and constants are our own declarations of what OpenAL 1.1 defines.
 #include <cstdint>
 #include <istream>
 #include <string>

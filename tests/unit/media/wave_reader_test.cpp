@@ -99,9 +99,11 @@ TEST(WaveReader, FixtureTable) {
     } else {
       const auto expected = static_cast<ALsizei>(c.block->size());
       EXPECT_EQ(size, expected);
-      if (expected == 0) EXPECT_EQ(data, nullptr);
-      if (expected > 0 && size == expected && data != nullptr)
+      if (expected == 0) {
+        EXPECT_EQ(data, nullptr);
+      } else if (size == expected && data != nullptr) {
         EXPECT_EQ(std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)), *c.block);
+      }
     }
     if (data != untouched) FreeWave(data);
   }
