@@ -108,7 +108,9 @@ EXPORT void alListenerf(int param, float value) {
 EXPORT void alListenerfv(int param, const float* v) {
   Log("alListenerfv(0x%x%s)", static_cast<unsigned>(param), Floats(v, param == 0x100F ? 6 : 3).c_str());
 }
+#ifndef FAKEAL_WITHOUT_PLAY
 EXPORT void alSourcePlay(std::uint32_t source) { Log("alSourcePlay(%u)", source); }
+#endif
 EXPORT void alSpeedOfSound(float value) { Log("alSpeedOfSound(%g)", static_cast<double>(value)); }
 
 #ifdef FAKEAL_PROC

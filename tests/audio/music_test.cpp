@@ -144,6 +144,7 @@ TEST(Music, SilentWithOneLineWhenItCannotPlay) {
     const char* why;
   } cases[] = {
       {"library that does not load", "LD_LIBRARY_PATH=<broken>", nullptr, "", "libopenal.so.1 cannot be loaded"},
+      {"library without alSourcePlay", "LD_LIBRARY_PATH=" FAKEAL_INCOMPLETE_DIR, "ok", "", "libopenal.so.1 has no alSourcePlay"},
       {"no device", kFake + " FAKEAL_NO_DEVICE=1", "ok", "alcOpenDevice(null)\n", "no audio device"},
       {"no context", kFake + " FAKEAL_NO_CONTEXT=1", "ok",
        "alcOpenDevice(null)\nalcCreateContext(device,null)\nalcCloseDevice(device)\n", "no audio device"},
