@@ -123,6 +123,11 @@ void TmainForm::ViewerMouseUp(platform::TMouseButton, platform::TShiftState, int
   if (manager_) manager_->MouseUp(X, Y);
 }
 
+// M mutes and unmutes the music; no other key does anything.
+void TmainForm::FormKeyDown(std::uint16_t Key, platform::TShiftState) {
+  if (manager_ && Key == 'M') manager_->ToggleMute();
+}
+
 void TmainForm::timerTimer() {
   if (manager_) manager_->UpdateScore();
   ++TimerTicks;

@@ -1,17 +1,28 @@
 #include "game/uVorlManager.h"
 
 #include <cmath>
+#include <cstdio>
+#include <exception>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "app/uMain.h"
 #include "game/uGameObjectList.h"
 #include "game/uSharick.h"
 #include "gui/uVorlGUI.h"
+#include "media/openal.h"
 
 namespace {
 constexpr std::int32_t kBallCounts[10] = {5, 10, 14, 20, 30, 40, 45, 50, 55, 60};
 constexpr std::int32_t kLastLevel = 9;
+
+// The system's openal-soft.
+constexpr const char* kAudioLibrary = "libopenal.so.1";
+constexpr const char* kTuneFile = "Sounds\\back.wav";
+
+// The game goes on without music; the player learns why in one line.
+void SoundOff(const std::string& why) { std::fprintf(stderr, "chainballs: no music: %s\n", why.c_str()); }
 }
 
 TGameManager::TGameManager() {
@@ -29,7 +40,12 @@ TGameManager::TGameManager() {
 TGameManager::~TGameManager() {
   fGUI.reset();
   fObjects.reset();
-  // The music's source, buffer and device are released here once the game has music.
+  if (openal::AudioLibrary() != nullptr && fSoundOn) {
+    openal::alDeleteSources(1, &fSource);
+    openal::alDeleteBuffers(1, &fBuffer);
+    openal::CloseAudioDevice();
+    fSoundOn = false;
+  }
 }
 
 void TGameManager::InitLevels() {
@@ -108,8 +124,79 @@ void TGameManager::RestartLevel() { StartLevel(fLevels[static_cast<std::size_t>(
 void TGameManager::ExitGame() { mainForm->Close(); }
 
 void TGameManager::InitSound() {
-  // Positions and orientation of the (silent, for now) listener and source.
+  using namespace openal;
   for (int i = 0; i < 3; ++i) fSourcePos[i] = fSourceVel[i] = fListenerPos[i] = fListenerVel[i] = 0;
   const float ori[6] = {0, 0, -1, 0, 1, 0};
   for (int i = 0; i < 6; ++i) fListenerOri[i] = ori[i];
+
+  if (!LoadAudioLibrary(kAudioLibrary)) {
+    SoundOff(std::string("the audio library ") + kAudioLibrary + " cannot be loaded (package libopenal1)");
+    return;
+  }
+#define CHAINBALLS_NEEDED(entry) {static_cast<bool>(entry), #entry}
+  const struct {
+    bool bound;
+    const char* name;
+  } needed[] = {CHAINBALLS_NEEDED(alcOpenDevice), CHAINBALLS_NEEDED(alcCreateContext),
+                CHAINBALLS_NEEDED(alcMakeContextCurrent), CHAINBALLS_NEEDED(alcGetCurrentContext),
+                CHAINBALLS_NEEDED(alcGetContextsDevice), CHAINBALLS_NEEDED(alcDestroyContext),
+                CHAINBALLS_NEEDED(alcCloseDevice), CHAINBALLS_NEEDED(alGenBuffers),
+                CHAINBALLS_NEEDED(alBufferData), CHAINBALLS_NEEDED(alGenSources),
+                CHAINBALLS_NEEDED(alSourcei), CHAINBALLS_NEEDED(alSourcef),
+                CHAINBALLS_NEEDED(alSourcefv), CHAINBALLS_NEEDED(alListenerfv),
+                CHAINBALLS_NEEDED(alListenerf), CHAINBALLS_NEEDED(alSourcePlay),
+                CHAINBALLS_NEEDED(alDeleteSources), CHAINBALLS_NEEDED(alDeleteBuffers)};
+#undef CHAINBALLS_NEEDED
+  for (const auto& entry : needed) {
+    if (!entry.bound) {
+      SoundOff(std::string(kAudioLibrary) + " has no " + entry.name);
+      return;
+    }
+  }
+  // The tune is read before the device opens, so a bad file leaves nothing half made.
+  ALenum format = 0;  // stays 0 when the reader does not know the layout
+  void* data = nullptr;
+  ALsizei size = 0;
+  ALsizei frequency = 0;
+  bool haveData = false;
+  try {
+    haveData = ReadWaveFile(kTuneFile, format, data, size, frequency);
+  } catch (const std::system_error& e) {
+    SoundOff(e.what());  // names the file and the reason
+    return;
+  } catch (const std::exception& e) {
+    SoundOff(std::string(kTuneFile) + " cannot be read: " + e.what());
+    return;
+  }
+  if (!haveData || format == 0) {
+    FreeWave(haveData ? data : nullptr);
+    SoundOff(std::string(kTuneFile) + (haveData ? " is not 8 or 16-bit mono or stereo PCM" : " holds no sound data"));
+    return;
+  }
+  if (!OpenAudioDevice()) {
+    FreeWave(data);
+    SoundOff("no audio device can be opened");
+    return;
+  }
+  alGenBuffers(1, &fBuffer);
+  alBufferData(fBuffer, format, data, size, frequency);
+  FreeWave(data);  // the library has its own copy now
+  alGenSources(1, &fSource);
+  alSourcei(fSource, AL_BUFFER, static_cast<ALint>(fBuffer));
+  alSourcef(fSource, AL_PITCH, 1.0f);
+  alSourcef(fSource, AL_GAIN, 1.0f);
+  alSourcefv(fSource, AL_POSITION, fSourcePos);
+  alSourcefv(fSource, AL_VELOCITY, fSourceVel);
+  alSourcei(fSource, AL_LOOPING, AL_TRUE);
+  alListenerfv(AL_POSITION, fListenerPos);
+  alListenerfv(AL_VELOCITY, fListenerVel);
+  alListenerfv(AL_ORIENTATION, fListenerOri);
+  alSourcePlay(fSource);
+  fSoundOn = true;
+}
+
+void TGameManager::ToggleMute() {
+  if (!fSoundOn) return;
+  fMuted = !fMuted;
+  openal::alListenerf(openal::AL_GAIN, fMuted ? 0.0f : 1.0f);
 }

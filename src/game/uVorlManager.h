@@ -31,6 +31,8 @@ class TGameManager {
   void RestartLevel();
   void ExitGame();
   void InitSound();
+  // Mutes or unmutes the tune; does nothing while the game is silent.
+  void ToggleMute();
 
   std::unique_ptr<TVorlGUI> fGUI;
   std::unique_ptr<TGameObjectList> fObjects;
@@ -47,4 +49,6 @@ class TGameManager {
   float fListenerPos[3] = {};
   float fListenerVel[3] = {};
   float fListenerOri[6] = {};
+  bool fSoundOn = false;  // the tune plays: the device, buffer and source exist
+  bool fMuted = false;
 };

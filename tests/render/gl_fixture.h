@@ -40,6 +40,8 @@ class SceneForm : public platform::TForm {
     ++destroys;
     if (onDestroy) onDestroy();
   }
+  std::vector<std::uint16_t> keys;  // every key press, as the form got it
+  void FormKeyDown(std::uint16_t key, platform::TShiftState) override { keys.push_back(key); }
 };
 
 // An image of one colour: 8-bit samples, 1 to 4 channels.

@@ -116,4 +116,9 @@ void write_button_picture(const fs::path& file, const std::string& button, const
 // also the pictures as PNG there (the logo once more as the window shows it), for looking at.
 void write_splash_source(const fs::path& generated_dir, const fs::path& preview_dir = {});
 
+// ---- the tune (compose_tune.cpp) -----------------------------------------------------------
+
+// Sounds/back.wav under the data folder: the looping background tune, 16-bit stereo 44.1 kHz.
+void write_tune(const fs::path& data_dir);
+
 }  // namespace assetgen

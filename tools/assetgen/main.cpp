@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     assetgen::write_ball_pictures(o.data);
     assetgen::write_gui_pictures(o.data);
     assetgen::write_splash_source(o.generated, o.preview);
+    assetgen::write_tune(o.data);
     return 0;
   } catch (const UsageError& e) {
     std::fprintf(stderr, "assetgen: %s\n", e.what());

@@ -256,6 +256,15 @@ TMouseButton mouseButton(std::uint8_t sdlButton) {
   }
 }
 
+// SDL's key code to the virtual-key code forms get; 0 for keys the game has no name for.
+std::uint16_t virtualKey(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<std::uint16_t>('A' + (k - SDLK_a));
+  if ((k >= SDLK_0 && k <= SDLK_9) || k == SDLK_BACKSPACE || k == SDLK_TAB || k == SDLK_RETURN ||
+      k == SDLK_ESCAPE || k == SDLK_SPACE)
+    return static_cast<std::uint16_t>(k);
+  return 0;
+}
+
 TShiftState shiftState(std::uint32_t buttons) {
   const SDL_Keymod mod = SDL_GetModState();
   TShiftState s = 0;
@@ -341,6 +350,13 @@ struct LoopAccess {
           const bool down = e.type == SDL_MOUSEBUTTONDOWN;
           mouse(app, down ? TApplication::TMouseAction::maDown : TApplication::TMouseAction::maUp,
                 mouseButton(e.button.button), shiftState(SDL_GetMouseState(nullptr, nullptr)), x, y);
+          break;
+        }
+        case SDL_KEYDOWN: {
+          TForm* f = app.mainForm_.get();
+          const std::uint16_t key = virtualKey(e.key.keysym.sym);
+          if (f != nullptr && key != 0 && e.key.repeat == 0)
+            app.Guard([&] { f->FormKeyDown(key, shiftState(SDL_GetMouseState(nullptr, nullptr))); });
           break;
         }
         case SDL_MOUSEMOTION: {
@@ -570,6 +586,19 @@ void TApplication::PostMouseEvent(TMouseAction action, TMouseButton button, int 
     e.button.x = x;
     e.button.y = y;
   }
+  SDL_PushEvent(&e);
+}
+
+void TApplication::PostKeyEvent(std::uint16_t key) {
+  Impl& d = *impl_;
+  if (d.window == nullptr) return;
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = SDL_GetWindowID(d.window);
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = key >= 'A' && key <= 'Z' ? SDLK_a + (key - 'A') : static_cast<SDL_Keycode>(key);
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
   SDL_PushEvent(&e);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -30,6 +31,9 @@ class TForm {
   virtual void FormCreate() {}
   virtual void FormActivate() {}
   virtual void FormDestroy() {}
+  // A key went down (repeats of a held key do not count). Key is the window system's
+  // virtual-key code: 'A'..'Z' for letters, '0'..'9' for digits, 8, 9, 13, 27, 32.
+  virtual void FormKeyDown(std::uint16_t /*Key*/, TShiftState /*Shift*/) {}
 
   // Asks the message loop to end after the current event.
   void Close();
@@ -86,6 +90,8 @@ class TApplication {
   enum class TMouseAction { maDown, maMove, maUp };
   // Queues a mouse event at client pixel (x, y) the way the window system delivers one.
   void PostMouseEvent(TMouseAction action, TMouseButton button, int x, int y);
+  // Queues a key press with the given virtual-key code (see TForm::FormKeyDown).
+  void PostKeyEvent(std::uint16_t key);
   // Queues the window losing or gaining the focus.
   void PostFocusEvent(bool gained);
   // One pass of the loop without waiting: pending messages, due timers, a frame.

@@ -1,0 +1,243 @@
+// The background music, run in a fresh process each time (music_probe): against the stand-in
+// library that records every call, and against the real openal-soft mixing into a WAV file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "media/openal.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A folder of its own for one test, removed afterwards.
+struct Scratch {
+  fs::path dir;
+  Scratch() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::temp_directory_path() /
+          ("chainballs-audio-" + std::to_string(getpid()) + "-" + info->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~Scratch() { fs::remove_all(dir); }
+};
+
+struct ProbeRun {
+  int status = -1;
+  std::string calls;  // what the stand-in recorded, without the entry lookups of the load
+  std::string err;
+};
+
+ProbeRun RunProbe(const Scratch& s, const std::string& env, const fs::path& workDir, const std::string& args) {
+  const fs::path out = s.dir / "probe.out", err = s.dir / "probe.err";
+  const std::string cmd = "env " + env + " '" MUSIC_PROBE "' '" + workDir.string() + "' " + args + " >'" +
+                          out.string() + "' 2>'" + err.string() + "'";
+  ProbeRun run;
+  const int raw = std::system(cmd.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::istringstream lines(ReadText(out));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("alGetProcAddress(", 0) != 0) run.calls += line + "\n";
+  run.err = ReadText(err);
+  return run;
+}
+
+const std::string kFake = "LD_LIBRARY_PATH=" FAKEAL_SYSTEM_DIR;
+// Root reads any file: the probe then runs without the capabilities that allow it.
+const std::string kNoOverride =
+    geteuid() == 0 ? " setpriv --bounding-set=-dac_override,-dac_read_search --inh-caps=-dac_override,-dac_read_search"
+                   : "";
+
+// The same checksum the stand-in writes for alBufferData.
+std::uint32_t Checksum(const void* data, int size) {
+  std::uint32_t sum = 0;
+  for (int i = 0; i < size; ++i) sum = sum * 31 + static_cast<const unsigned char*>(data)[i];
+  return sum;
+}
+
+std::string Riff(std::uint16_t channels, std::uint16_t bits, const std::string& chunks) {
+  auto u32 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto u16 = [](std::uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+  const std::uint16_t align = static_cast<std::uint16_t>(channels * bits / 8);
+  const std::string body = "WAVEfmt " + u32(16) + u16(1) + u16(channels) + u32(22050) + u32(22050u * align) +
+                           u16(align) + u16(bits) + chunks;
+  return "RIFF" + u32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+}  // namespace
+
+// Every call from the manager's construction to its destruction, in order: frames, ticks and
+// a level change in between make none.
+TEST(Music, PlaysFromConstructionToDestructionAndMKeyMutes) {
+  Scratch s;
+  openal::ALenum format = 0;
+  void* data = nullptr;
+  openal::ALsizei size = 0, freq = 0;
+  ASSERT_TRUE(openal::ReadWaveFile(CHAINBALLS_DATA_DIR "/Sounds/back.wav", format, data, size, freq));
+  const std::uint32_t sum = Checksum(data, size);
+  openal::FreeWave(data);
+
+  // M, then a key that does nothing, then M again: listener gain 0, then 1.
+  const ProbeRun run = RunProbe(s, kFake, CHAINBALLS_DATA_DIR, "0 MNM");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const std::string upload = "alBufferData(7,0x1103," + std::to_string(size) + ",44100,sum=" + std::to_string(sum) + ")\n";
+  EXPECT_EQ(run.calls,
+            "alcOpenDevice(null)\n"
+            "alcCreateContext(device,null)\n"
+            "alcMakeContextCurrent(context)\n"
+            "alGenBuffers(1)\n" +
+                upload +
+                "alGenSources(1)\n"
+                "alSourcei(9,0x1009,7)\n"
+                "alSourcef(9,0x1003,1)\n"
+                "alSourcef(9,0x100a,1)\n"
+                "alSourcefv(9,0x1004,0,0,0)\n"
+                "alSourcefv(9,0x1006,0,0,0)\n"
+                "alSourcei(9,0x1007,1)\n"
+                "alListenerfv(0x1004,0,0,0)\n"
+                "alListenerfv(0x1006,0,0,0)\n"
+                "alListenerfv(0x100f,0,0,-1,0,1,0)\n"
+                "alSourcePlay(9)\n"
+                "alListenerf(0x100a,0)\n"
+                "alListenerf(0x100a,1)\n"
+                "alDeleteSources(1,9)\n"
+                "alDeleteBuffers(1,7)\n"
+                "alcGetCurrentContext()\n"
+                "alcGetContextsDevice(context)\n"
+                "alcMakeContextCurrent(null)\n"
+                "alcDestroyContext(context)\n"
+                "alcCloseDevice(device)\n");
+}
+
+// Whatever keeps the music from playing, the game starts, stays silent (M included), leaves
+// nothing open, and says why in exactly one line.
+TEST(Music, SilentWithOneLineWhenItCannotPlay) {
+  const std::string stereo = Riff(2, 16, std::string("data\4\0\0\0\1\0\2\0", 12));
+  struct Case {
+    const char* name;
+    std::string env;
+    const char* tune;  // nullptr: no tune file at all
+    std::string calls;
+    const char* why;
+  } cases[] = {
+      {"library that does not load", "LD_LIBRARY_PATH=<broken>", nullptr, "", "libopenal.so.1 cannot be loaded"},
+      {"library without alSourcePlay", "LD_LIBRARY_PATH=" FAKEAL_INCOMPLETE_DIR, "ok", "", "libopenal.so.1 has no alSourcePlay"},
+      {"no device", kFake + " FAKEAL_NO_DEVICE=1", "ok", "alcOpenDevice(null)\n", "no audio device"},
+      {"no context", kFake + " FAKEAL_NO_CONTEXT=1", "ok",
+       "alcOpenDevice(null)\nalcCreateContext(device,null)\nalcCloseDevice(device)\n", "no audio device"},
+      {"no tune file", kFake, nullptr, "", "cannot open Sounds\\back.wav: No such file or directory"},
+      {"unreadable tune file", kFake + kNoOverride, "unreadable", "", "cannot open Sounds\\back.wav: Permission denied"},
+      {"no data chunk", kFake, "nodata", "", "Sounds\\back.wav holds no sound data"},
+      {"24-bit tune", kFake, "bits24", "", "Sounds\\back.wav is not 8 or 16-bit mono or stereo PCM"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s;
+    const fs::path work = s.dir / "work";
+    fs::create_directories(work);
+    WriteBytes(s.dir / "broken" / "libopenal.so.1", "not a library");
+    std::string env = c.env;
+    if (const auto at = env.find("<broken>"); at != std::string::npos) env.replace(at, 8, (s.dir / "broken").string());
+    if (c.tune != nullptr) {
+      const std::string name = c.tune;
+      WriteBytes(work / "Sounds" / "back.wav",
+                 name == "ok" || name == "unreadable" ? stereo
+                 : name == "nodata" ? Riff(2, 16, std::string("LIST\4\0\0\0INFO", 12))
+                                    : Riff(2, 24, std::string("data\6\0\0\0\1\2\3\4\5\6", 14)));
+    }
+    if (std::string(c.tune ? c.tune : "") == "unreadable")
+      fs::permissions(work / "Sounds" / "back.wav", fs::perms::none);
+    const ProbeRun run = RunProbe(s, env, work, "0 M");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.calls, c.calls);
+    EXPECT_EQ(run.err.rfind("chainballs: no music: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+}
+
+namespace {
+
+std::string AlsoftConf(const Scratch& s, const std::string& general, const fs::path& output = {}) {
+  std::string text = "[general]\n" + general;
+  if (!output.empty()) text += "[wave]\nfile=" + output.string() + "\n";
+  WriteBytes(s.dir / "alsoft.conf", text);
+  return "ALSOFT_CONF=" + (s.dir / "alsoft.conf").string();
+}
+
+std::vector<double> MonoFrames(const fs::path& file) {
+  openal::ALenum format = 0;
+  void* data = nullptr;
+  openal::ALsizei size = 0, freq = 0;
+  EXPECT_TRUE(openal::ReadWaveFile(file.string(), format, data, size, freq)) << file;
+  EXPECT_EQ(format, openal::AL_FORMAT_STEREO16) << file;
+  EXPECT_EQ(freq, 44100) << file;
+  std::vector<double> mono(static_cast<std::size_t>(size / 4));
+  const auto* s = static_cast<const std::int16_t*>(data);
+  for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = s[2 * i] + s[2 * i + 1];
+  openal::FreeWave(data);
+  return mono;
+}
+
+}  // namespace
+
+// openal-soft mixes into a WAV file instead of a sound card: what it wrote is the tune.
+TEST(RealOpenAL, MixesTheTuneIntoTheWaveBackend) {
+  Scratch s;
+  const fs::path mixed = s.dir / "mixed.wav";
+  const std::string conf = AlsoftConf(
+      s, "drivers=wave\nfrequency=44100\nchannels=stereo\nsample-type=int16\ndither=false\n", mixed);
+  const ProbeRun run = RunProbe(s, conf, CHAINBALLS_DATA_DIR, "1.0");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+
+  const std::vector<double> out = MonoFrames(mixed);
+  const std::vector<double> tune = MonoFrames(CHAINBALLS_DATA_DIR "/Sounds/back.wav");
+  ASSERT_GE(out.size(), 44100u / 2);
+  std::size_t first = 0;
+  while (first < out.size() && out[first] == 0) ++first;
+  const std::size_t window = 44100 / 4;
+  ASSERT_LT(first + window + 64, out.size()) << "the mix is silent";
+  // The source starts a moment after the device: find the lag where the two line up best.
+  double best = -1;
+  for (std::size_t lag = first > 64 ? first - 64 : 0; lag <= first + 64; ++lag) {
+    double xy = 0, xx = 0, yy = 0;
+    for (std::size_t i = 0; i < window; ++i) {
+      xy += out[lag + i] * tune[i];
+      xx += out[lag + i] * out[lag + i];
+      yy += tune[i] * tune[i];
+    }
+    if (xx > 0 && yy > 0) best = std::max(best, xy / std::sqrt(xx * yy));
+  }
+  EXPECT_GT(best, 0.95) << "the mix does not follow the tune";
+}
+
+TEST(RealOpenAL, NoDeviceMeansSilenceAndOneLine) {
+  Scratch s;
+  const ProbeRun run = RunProbe(s, AlsoftConf(s, "drivers=none\n"), CHAINBALLS_DATA_DIR, "0 M");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "chainballs: no music: no audio device can be opened\n");
+}

@@ -1,0 +1,180 @@
+// The WAV reader over streams built here byte by byte, and over the fuzzer's corpus.
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include "media/openal.h"
+
+namespace {
+
+using namespace openal;
+using namespace std::string_literals;
+
+std::string U32(std::uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+std::string U16(std::uint16_t v) { return {char(v), char(v >> 8)}; }
+
+std::string Chunk(const std::string& id, const std::string& body, std::optional<std::uint32_t> size = {}) {
+  return id + U32(size.value_or(static_cast<std::uint32_t>(body.size()))) + body;
+}
+
+// RIFF header and fmt chunk; extra bytes make a longer fmt chunk.
+std::string Head(std::uint16_t channels, std::uint16_t bits, std::uint32_t rate = 22050,
+                 const std::string& extra = "", std::optional<std::uint32_t> fmtSize = {}) {
+  const std::uint16_t align = static_cast<std::uint16_t>(channels * bits / 8);
+  const std::string fmt = U16(1) + U16(channels) + U32(rate) + U32(rate * align) + U16(align) + U16(bits) + extra;
+  return "RIFF" + U32(0) + "WAVE" + Chunk("fmt ", fmt, fmtSize);
+}
+
+const std::string kSamples = "\x01\x02\x03\x04\x05\x06\x07\x08";  // two 16-bit stereo frames
+const std::string kOdd = "\x11\x22\x33\x44\x55";                   // five 8-bit samples
+const std::string kList = Chunk("LIST", "INFOISFT");
+
+constexpr ALenum kUnwritten = -7;
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  bool result;
+  ALenum format;                     // kUnwritten: left as the caller had it
+  std::optional<std::string> block;  // nullopt: data and size left as they were
+  ALsizei freq;                      // kUnwritten: not written
+};
+
+}  // namespace
+
+TEST(WaveReader, FixtureTable) {
+  const Case cases[] = {
+      {"16-bit stereo", Head(2, 16) + Chunk("data", kSamples), true, AL_FORMAT_STEREO16, kSamples, 22050},
+      {"18-byte fmt", Head(2, 16, 22050, "\0\0"s) + Chunk("data", kSamples), true, AL_FORMAT_STEREO16, kSamples, 22050},
+      {"LIST before the data", Head(1, 16, 8000) + kList + Chunk("data", kSamples), true, AL_FORMAT_MONO16, kSamples, 8000},
+      {"LIST after the data", Head(2, 8, 11025) + Chunk("data", kSamples) + kList, true, AL_FORMAT_STEREO8, kSamples, 11025},
+      {"24-bit", Head(2, 24) + Chunk("data", kSamples), true, kUnwritten, kSamples, 22050},
+      {"4 channels", Head(4, 16) + Chunk("data", kSamples), true, kUnwritten, kSamples, 22050},
+      {"no data chunk", Head(2, 16) + kList, false, AL_FORMAT_STEREO16, std::nullopt, 22050},
+      {"chunk past the end", Head(2, 16) + Chunk("LIST", "INFO", 1000) + Chunk("data", kSamples), false,
+       AL_FORMAT_STEREO16, std::nullopt, 22050},
+      {"empty 16-bit data", Head(2, 16) + Chunk("data", ""), true, AL_FORMAT_STEREO16, "", 22050},
+      // The pad byte after an odd chunk is passed over.
+      {"odd LIST then data", Head(2, 16) + Chunk("LIST", "INFOabc") + "\0"s + Chunk("data", kSamples), true,
+       AL_FORMAT_STEREO16, kSamples, 22050},
+      {"odd data then LIST", Head(1, 8) + Chunk("data", kOdd) + "\0"s + kList, true, AL_FORMAT_MONO8, kOdd, 22050},
+      // 8-bit data of N bytes is N bytes, not one more.
+      {"8-bit mono", Head(1, 8, 8000) + Chunk("data", kOdd) + "\x7f", true, AL_FORMAT_MONO8, kOdd, 8000},
+      {"8-bit at the end of the file", Head(1, 8) + Chunk("data", "\x80\x81"), true, AL_FORMAT_MONO8, "\x80\x81", 22050},
+      {"empty 8-bit data", Head(1, 8) + Chunk("data", ""), true, AL_FORMAT_MONO8, "", 22050},
+      // A size that reaches past the end keeps only the bytes that are there.
+      {"lying data size", Head(2, 16) + Chunk("data", kSamples, 0xFFFFFFF0u), true, AL_FORMAT_STEREO16, kSamples, 22050},
+      // Too short for the header, or a fmt chunk too short: nothing written.
+      {"20-byte stream", Head(2, 16).substr(0, 20), false, kUnwritten, std::nullopt, kUnwritten},
+      {"35-byte stream", Head(2, 16).substr(0, 35), false, kUnwritten, std::nullopt, kUnwritten},
+      {"fmt size 8", Head(2, 16, 22050, "", 8) + Chunk("data", kSamples), false, kUnwritten, std::nullopt, kUnwritten},
+      {"fmt size 15", Head(2, 16, 22050, "", 15) + Chunk("data", kSamples), false, kUnwritten, std::nullopt, kUnwritten},
+      // A later data chunk replaces the earlier one (whose block goes: the leak check sees it).
+      {"two data chunks", Head(2, 16) + Chunk("data", "\x09\x09\x09\x09") + Chunk("data", kSamples), true,
+       AL_FORMAT_STEREO16, kSamples, 22050},
+      {"ends inside a chunk header", Head(2, 16) + Chunk("data", kSamples) + "LIS", true, AL_FORMAT_STEREO16, kSamples, 22050},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream stream(c.bytes);
+    ALenum format = kUnwritten;
+    void* const untouched = &format;
+    void* data = untouched;
+    ALsizei size = kUnwritten, freq = kUnwritten;
+    EXPECT_EQ(ReadWave(stream, format, data, size, freq), c.result);
+    EXPECT_EQ(format, c.format);
+    EXPECT_EQ(freq, c.freq);
+    if (!c.block) {
+      EXPECT_EQ(data, untouched);
+      EXPECT_EQ(size, kUnwritten);
+    } else {
+      const auto expected = static_cast<ALsizei>(c.block->size());
+      EXPECT_EQ(size, expected);
+      if (expected == 0) {
+        EXPECT_EQ(data, nullptr);
+      } else if (size == expected && data != nullptr) {
+        EXPECT_EQ(std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)), *c.block);
+      }
+    }
+    if (data != untouched) FreeWave(data);
+  }
+}
+
+TEST(WaveReader, ALyingSizeAllocatesOnlyWhatIsThere) {
+  // About 100 bytes that claim 4 GB of samples.
+  const std::string bytes = Head(2, 16) + Chunk("data", std::string(56, '\x5a'), 0xFFFFFFFFu);
+  ASSERT_EQ(bytes.size(), 100u);
+  std::istringstream stream(bytes);
+  ALenum format = 0;
+  void* data = nullptr;
+  ALsizei size = 0, freq = 0;
+  ASSERT_TRUE(ReadWave(stream, format, data, size, freq));
+  EXPECT_EQ(size, 56);
+  ASSERT_NE(data, nullptr);
+  EXPECT_LE(malloc_usable_size(data), 100u);
+  FreeWave(data);
+}
+
+TEST(WaveReader, FileByGameNameAndMissingFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("chainballs-wave-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Sounds");
+  std::ofstream(dir / "Sounds" / "Back.WAV", std::ios::binary) << Head(2, 16) + Chunk("data", kSamples);
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+
+  ALenum format = kUnwritten;
+  void* data = nullptr;
+  ALsizei size = kUnwritten, freq = kUnwritten;
+  EXPECT_TRUE(ReadWaveFile("sounds\\back.wav", format, data, size, freq));  // any case, backslashes
+  EXPECT_EQ(size, 8);
+  FreeWave(data);
+
+  format = kUnwritten, data = nullptr, size = kUnwritten, freq = kUnwritten;
+  EXPECT_THROW(ReadWaveFile("Sounds\\missing.wav", format, data, size, freq), std::system_error);
+  EXPECT_EQ(format, kUnwritten);
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(size, kUnwritten);
+  EXPECT_EQ(freq, kUnwritten);
+  FreeWave(nullptr);  // does nothing
+
+  fs::current_path(old);
+  fs::remove_all(dir);
+}
+
+// Every file the fuzzer was seeded with (and every crash it ever found) is read again: the
+// block never holds more than the file, and reading stops at the end of the file.
+TEST(WaveCorpus, EveryFileIsReadWithinItsBytes) {
+  namespace fs = std::filesystem;
+  int files = 0, read = 0;
+  for (const auto& entry : fs::directory_iterator(CHAINBALLS_WAV_CORPUS_DIR)) {
+    if (!entry.is_regular_file()) continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ++files;
+    std::istringstream stream(bytes);
+    ALenum format = 0;
+    void* data = nullptr;
+    ALsizei size = 0, freq = 0;
+    if (ReadWave(stream, format, data, size, freq)) {
+      ++read;
+      EXPECT_GE(size, 0);
+      EXPECT_LE(static_cast<std::size_t>(size), bytes.size());
+      EXPECT_EQ(size == 0, data == nullptr);
+    }
+    FreeWave(data);
+  }
+  EXPECT_GE(files, 10) << "corpus missing in " << CHAINBALLS_WAV_CORPUS_DIR;
+  EXPECT_GT(read, 0);
+  EXPECT_LT(read, files);
+}
