@@ -107,7 +107,8 @@ std::string byte_array_source(std::string_view name, const std::vector<unsigned 
 
 // Image/spheres/sp0.png .. sp3.png under the data folder.
 void write_ball_pictures(const fs::path& data_dir);
-// splash_pictures.cpp: the logo and the title card as JPEG byte arrays. With a preview folder,
+// splash_pictures.cpp: the logo and the title card as JPEG byte arrays, each also at twice the
+// size for dense screens. With a preview folder,
 // also the pictures as PNG there (the logo once more as the window shows it), for looking at.
 void write_splash_source(const fs::path& generated_dir, const fs::path& preview_dir = {});
 
