@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "render/gl_fixture.h"
@@ -17,32 +15,11 @@ namespace {
 
 constexpr Rgba kBlack{0, 0, 0, 255};
 
-// Sets CHAINBALLS_SCALE for one test (nullptr: unset) and puts the old value back.
-class ScaleSetting {
- public:
-  explicit ScaleSetting(const char* value) {
-    if (const char* old = std::getenv("CHAINBALLS_SCALE")) old_ = old;
-    if (value != nullptr)
-      setenv("CHAINBALLS_SCALE", value, 1);
-    else
-      unsetenv("CHAINBALLS_SCALE");
-  }
-  ~ScaleSetting() {
-    if (old_)
-      setenv("CHAINBALLS_SCALE", old_->c_str(), 1);
-    else
-      unsetenv("CHAINBALLS_SCALE");
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-
 // A window opened at a given scale.
 class ScaledTest : public rtest::GLTest {
  protected:
   explicit ScaledTest(const char* scale = "2") : setting_(scale) {}
-  ScaleSetting setting_;
+  rtest::ScaleSetting setting_;
 };
 
 std::vector<std::uint8_t> EncodeJpeg(const TGLImage& rgb) {
@@ -101,7 +78,7 @@ double EdgeWidth(const TGLImage& f) {
 }
 
 TGLImage TextFrame(const char* scale, rtest::Box& box) {
-  ScaleSetting setting(scale);
+  rtest::ScaleSetting setting(scale);
   TApplication app;
   EXPECT_TRUE(app.Initialize());
   rtest::SceneForm* form = nullptr;
@@ -199,7 +176,7 @@ TEST(ScaledText, GlyphsAreAsSharpAsAtScaleOneAndLaidOutAlike) {
 TEST(ScaleSettingFallback, InvalidValuesFallBackToTheDesktopWithOneLine) {
   for (const char* value : {"0", "9", "abc"}) {
     SCOPED_TRACE(value);
-    ScaleSetting setting(value);
+    rtest::ScaleSetting setting(value);
     TApplication app;
     testing::internal::CaptureStderr();
     const bool up = app.Initialize();
