@@ -51,10 +51,13 @@ TmainForm::TmainForm() {
   pnl->BevelWidth = 1;
   // Both pictures fill the panel inside its bevel; the title card keeps its natural size (its
   // overhang is cut off), the logo is stretched.
-  auto splashPicture = [](const unsigned char* jpeg, std::size_t size, bool stretch) {
+  auto splashPicture = [](const unsigned char* jpeg, std::size_t size, const unsigned char* jpeg2x,
+                          std::size_t size2x, bool stretch) {
     auto picture = std::make_unique<TImage>();
     picture->JpegData = jpeg;
     picture->JpegSize = size;
+    picture->JpegData2x = jpeg2x;
+    picture->JpegSize2x = size2x;
     picture->Left = 1;
     picture->Top = 1;
     picture->Width = 686;
@@ -62,8 +65,8 @@ TmainForm::TmainForm() {
     picture->Stretch = stretch;
     return picture;
   };
-  img2 = splashPicture(kSplashTitleJpeg, kSplashTitleJpegSize, false);
-  img = splashPicture(kSplashLogoJpeg, kSplashLogoJpegSize, true);
+  img2 = splashPicture(kSplashTitleJpeg, kSplashTitleJpegSize, kSplashTitleJpeg2x, kSplashTitleJpeg2xSize, false);
+  img = splashPicture(kSplashLogoJpeg, kSplashLogoJpegSize, kSplashLogoJpeg2x, kSplashLogoJpeg2xSize, true);
   pnl->Images = {img2.get(), img.get()};
 
   cadencer = std::make_unique<TGLCadencer>();

@@ -8,9 +8,12 @@
 #include "media/png_decoder.h"
 #include "platform/system/files.h"
 
-void LoadTexture(const std::string& fileName, platform::TGLMaterial& material) {
-  const auto path = platform::findGameFile(fileName);
-  if (!path) return;  // a missing picture leaves a blank sprite, as the game expects
+void LoadTexture(const std::string& requested, platform::TGLMaterial& material) {
+  // On a dense screen the "@2x" picture beside the file, where there is one.
+  const auto picture = platform::findPictureFile(requested);
+  if (!picture) return;  // a missing picture leaves a blank sprite, as the game expects
+  const std::string& fileName = picture->name;  // errors name the file actually read
+  const std::filesystem::path& path = picture->path;
 
   // One read brings in a whole picture: a level start loads 60 of them, and each system call
   // counts. Pictures load one at a time on one thread, so the buffer can be shared.
@@ -18,7 +21,7 @@ void LoadTexture(const std::string& fileName, platform::TGLMaterial& material) {
   std::ifstream file;
   file.rdbuf()->pubsetbuf(buffer, sizeof buffer);
   errno = 0;
-  file.open(*path, std::ios::binary);
+  file.open(path, std::ios::binary);
   if (!file) {
     const int error = errno;
     throw std::runtime_error(fileName + ": cannot open (" +

@@ -15,6 +15,19 @@ class Shot:
         i = (y * self.width + x) * 3
         return self.rgb[i], self.rgb[i + 1], self.rgb[i + 2]
 
+    def downsample(self, step):
+        """Every step-th pixel of every step-th row: a window drawn at a display scale, seen
+        at its client size."""
+        if step == 1:
+            return self
+        w, h = self.width // step, self.height // step
+        out = bytearray(w * h * 3)
+        for y in range(h):
+            row = self.rgb[y * step * self.width * 3:(y * step * self.width + w * step) * 3]
+            for k in range(3):
+                out[y * w * 3 + k:(y + 1) * w * 3:3] = row[k::3 * step]
+        return Shot(w, h, bytes(out))
+
     def is_background(self, x, y, tol=24):
         p = self.pixel(x, y)
         return all(abs(a - b) <= tol for a, b in zip(p, BACKGROUND))
@@ -101,7 +114,8 @@ def click(window, x, y, button=1):
                     str(int(round(y))), "click", str(button)], check=True)
 
 
-def start_game(binary, cwd="/"):
+def start_game(binary, cwd="/", extra_env=None):
     env = dict(os.environ)
     env.pop("SDL_VIDEODRIVER", None)
+    env.update(extra_env or {})
     return subprocess.Popen([binary], cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)

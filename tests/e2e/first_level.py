@@ -1,12 +1,23 @@
 """After the splash a click on a ball, found in a screenshot, sets off a chain whose hidden
-balls leave no pixels behind."""
+balls leave no pixels behind. With CHAINBALLS_SCALE set, the window is that many times larger
+and the screenshots are looked at in client pixels, the click aimed in screen pixels."""
 import math
+import os
 import sys
 import time
 
 from e2e_lib import click, find_window, save, screenshot, start_game
 
 FIELD_BOTTOM = 405  # above the bar along the bottom
+SCALE = int(os.environ.get("CHAINBALLS_SCALE", "1"))  # screen pixels per client pixel
+
+
+def look(window):
+    """The window's picture at its client size."""
+    shot = screenshot(window)
+    if (shot.width, shot.height) != (688 * SCALE, 446 * SCALE):
+        raise AssertionError("the window is %d x %d at scale %d" % (shot.width, shot.height, SCALE))
+    return shot.downsample(SCALE)
 
 
 def single_balls(shot):
@@ -26,12 +37,13 @@ def main():
             raise RuntimeError("the game ended early: " + game.stderr.read().decode())
 
         # Two looks a moment apart give each ball's velocity; aim where it will be.
+        # The picture is taken as the capture starts; converting a large one takes a while.
         for attempt in range(10):
-            first_shot = screenshot(window)
             tc1 = time.monotonic()
+            first_shot = look(window)
             time.sleep(0.15)
-            second_shot = screenshot(window)
             tc2 = time.monotonic()
+            second_shot = look(window)
             first, second = single_balls(first_shot), single_balls(second_shot)
             pairs = []
             for b in second:
@@ -49,10 +61,10 @@ def main():
         vx, vy = (b[1] - a[1]) / (tc2 - tc1), (b[2] - a[2]) / (tc2 - tc1)
         lead = time.monotonic() - tc2 + 0.1  # until the click lands
         x, y = b[1] + vx * lead, b[2] + vy * lead
-        click(window, x, y)
+        click(window, x * SCALE, y * SCALE)
 
         time.sleep(1.6)  # the explosion has swollen to about three times the ball
-        swollen = screenshot(window)
+        swollen = look(window)
         big = [blob for blob in swollen.blobs(bottom=FIELD_BOTTOM)
                if blob[0] > 1500 and math.hypot(blob[1] - x, blob[2] - y) < 40]
         if not big:
@@ -65,7 +77,7 @@ def main():
         time.sleep(7.0)
         clear = False
         for _ in range(3):
-            late = screenshot(window)
+            late = look(window)
             if all(late.is_background(int(cx) + dx, int(cy) + dy)
                    for dx in range(-4, 5, 2) for dy in range(-4, 5, 2)):
                 clear = True
@@ -76,7 +88,7 @@ def main():
             raise AssertionError("the exploded ball's pixels are still there")
         if game.poll() is not None:
             raise RuntimeError("the game crashed: " + game.stderr.read().decode())
-        print("e2e first level: ball at (%d, %d) set off, explosion seen and gone" % (x, y))
+        print("e2e first level at scale %d: ball at (%d, %d) set off, explosion seen and gone" % (SCALE, x, y))
     finally:
         game.terminate()
         try:

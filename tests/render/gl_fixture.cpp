@@ -99,6 +99,21 @@ Box BoundsNot(const TGLImage& frame, Rgba bg, int tol) {
   return b;
 }
 
+ScaleSetting::ScaleSetting(const char* value) {
+  if (const char* old = std::getenv("CHAINBALLS_SCALE")) old_ = old;
+  if (value != nullptr)
+    setenv("CHAINBALLS_SCALE", value, 1);
+  else
+    unsetenv("CHAINBALLS_SCALE");
+}
+
+ScaleSetting::~ScaleSetting() {
+  if (old_)
+    setenv("CHAINBALLS_SCALE", old_->c_str(), 1);
+  else
+    unsetenv("CHAINBALLS_SCALE");
+}
+
 void GLTest::SetUp() {
   app.SetExceptionSink([this](const std::string& m) { errors.push_back(m); });
   ASSERT_TRUE(app.Initialize());

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,18 @@ struct Box {
 Box BoundsNot(const platform::TGLImage& frame, Rgba bg, int tol = 8);
 
 void SaveFailure(const platform::TGLImage& frame);
+
+// Sets CHAINBALLS_SCALE while it lives (nullptr: unset), then puts the old value back.
+class ScaleSetting {
+ public:
+  explicit ScaleSetting(const char* value);
+  ~ScaleSetting();
+  ScaleSetting(const ScaleSetting&) = delete;
+  ScaleSetting& operator=(const ScaleSetting&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
 
 class GLTest : public ::testing::Test {
  protected:

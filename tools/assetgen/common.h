@@ -112,7 +112,8 @@ void write_ball_pictures(const fs::path& data_dir);
 void write_gui_pictures(const fs::path& data_dir);
 void write_panel_picture(const fs::path& file, int s);
 void write_button_picture(const fs::path& file, const std::string& button, const std::string& look, int s);
-// splash_pictures.cpp: the logo and the title card as JPEG byte arrays. With a preview folder,
+// splash_pictures.cpp: the logo and the title card as JPEG byte arrays, each also at twice the
+// size for dense screens. With a preview folder,
 // also the pictures as PNG there (the logo once more as the window shows it), for looking at.
 void write_splash_source(const fs::path& generated_dir, const fs::path& preview_dir = {});
 

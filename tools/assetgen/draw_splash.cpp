@@ -1,5 +1,6 @@
 // The two splash pictures, stored in the executable as JPEG byte arrays:
-// the logo (400 x 400, shown stretched over the window) and the title card (688 x 446, unscaled).
+// the logo (400 x 400, shown stretched over the window) and the title card (688 x 446, unscaled),
+// each once more at twice the size for screens with two or more pixels to a client pixel.
 #include <cmath>
 #include <string>
 
@@ -42,14 +43,15 @@ void draw_scene(cairo_t* cr, const Blast* blasts, int nblasts, const Ball* balls
   }
 }
 
-// The name with its warm halo and a light top-to-bottom sheen across the letters.
-void draw_name(cairo_t* cr, int surface_w, int surface_h, double cx, double y, double size_px) {
+// The name with its warm halo and a light top-to-bottom sheen across the letters. The surface
+// is scale times the user space the picture is drawn in.
+void draw_name(cairo_t* cr, int surface_w, int surface_h, int scale, double cx, double y, double size_px) {
   TextStyle st;
   st.size_px = size_px;
   st.bold = true;
   st.letter_spacing_px = size_px * 0.01;
   draw_text_glow(cr, surface_w, surface_h, "chainballs", cx, y, st, hex(0xE69F00), 0.55,
-                 static_cast<int>(size_px * 0.12));
+                 static_cast<int>(size_px * 0.12) * scale);
   // Soft shadow a little below for depth, then the letters.
   TextStyle shadow = st;
   shadow.colour = hex(0x05070B);
@@ -59,13 +61,14 @@ void draw_name(cairo_t* cr, int surface_w, int surface_h, double cx, double y, d
   draw_text_centred(cr, "chainballs", cx, y, st);
 }
 
-Surface draw_logo() {
+Surface draw_logo(int scale) {
   // Drawn at the size it is shown, then squeezed into the square with a smoothing filter;
   // Pango lays text out badly under a non-uniform scale, so the squeeze comes last.
   const int W = static_cast<int>(kLogoShownW), H = static_cast<int>(kLogoShownH);
-  Surface shown = make_surface(W, H);
+  Surface shown = make_surface(W * scale, H * scale);
   Context c = make_context(shown.get());
   cairo_t* cr = c.get();
+  cairo_scale(cr, scale, scale);
   fill_field(cr, W, H);
   // A chain reaction running from the lower left to the upper right: old blasts wide and dim,
   // the newest small and bright, the next victims still whole.
@@ -80,7 +83,7 @@ Surface draw_logo() {
   };
   draw_scene(cr, blasts, std::size(blasts), balls, std::size(balls));
 
-  draw_name(cr, W, H, W / 2.0, H * 0.31, 100);
+  draw_name(cr, W * scale, H * scale, scale, W / 2.0, H * 0.31, 100);
 
   TextStyle sub;
   sub.size_px = 22;
@@ -88,7 +91,7 @@ Surface draw_logo() {
   sub.letter_spacing_px = 7;
   draw_text_centred(cr, "ЦЕПНАЯ РЕАКЦИЯ", W / 2.0, H * 0.31 + 128, sub);
 
-  Surface logo = make_surface(kLogoSize, kLogoSize);
+  Surface logo = make_surface(kLogoSize * scale, kLogoSize * scale);
   Context lc = make_context(logo.get());
   cairo_scale(lc.get(), kLogoSize / kLogoShownW, kLogoSize / kLogoShownH);
   cairo_set_source_surface(lc.get(), shown.get(), 0, 0);
@@ -108,10 +111,11 @@ void draw_rule(cairo_t* cr, double cx, double y, double half_width, Rgb c, doubl
   cairo_fill(cr);
 }
 
-Surface draw_title() {
-  Surface s = make_surface(kTitleW, kTitleH);
+Surface draw_title(int scale) {
+  Surface s = make_surface(kTitleW * scale, kTitleH * scale);
   Context c = make_context(s.get());
   cairo_t* cr = c.get();
+  cairo_scale(cr, scale, scale);
   const double W = kTitleW, H = kTitleH;
   fill_field(cr, W, H);
 
@@ -125,7 +129,7 @@ Surface draw_title() {
   };
   draw_scene(cr, blasts, std::size(blasts), balls, std::size(balls));
 
-  draw_name(cr, kTitleW, kTitleH, W / 2, 58, 84);
+  draw_name(cr, kTitleW * scale, kTitleH * scale, scale, W / 2, 58, 84);
   draw_rule(cr, W / 2, 176, 230, hex(0xC9D4E3), 0.45);
 
   TextStyle how;
@@ -150,8 +154,10 @@ Surface draw_title() {
 
 void write_splash_source(const fs::path& generated_dir, const fs::path& preview_dir) {
   ensure_dir(generated_dir);
-  Surface logo = draw_logo();
-  Surface title = draw_title();
+  Surface logo = draw_logo(1);
+  Surface title = draw_title(1);
+  Surface logo2x = draw_logo(2);
+  Surface title2x = draw_title(2);
   if (!preview_dir.empty()) {
     ensure_dir(preview_dir);
     write_png(logo.get(), preview_dir / "splash_logo.png");
@@ -165,6 +171,8 @@ void write_splash_source(const fs::path& generated_dir, const fs::path& preview_
     }
     write_png(shown.get(), preview_dir / "splash_logo_shown.png");
     write_png(title.get(), preview_dir / "splash_title.png");
+    write_png(logo2x.get(), preview_dir / "splash_logo@2x.png");
+    write_png(title2x.get(), preview_dir / "splash_title@2x.png");
   }
   std::string src =
       "// Drawn by tools/assetgen at build time; do not edit.\n"
@@ -172,6 +180,10 @@ void write_splash_source(const fs::path& generated_dir, const fs::path& preview_
   src += byte_array_source("kSplashLogoJpeg", encode_jpeg(logo.get(), kJpegQuality));
   src += "\n";
   src += byte_array_source("kSplashTitleJpeg", encode_jpeg(title.get(), kJpegQuality));
+  src += "\n";
+  src += byte_array_source("kSplashLogoJpeg2x", encode_jpeg(logo2x.get(), kJpegQuality));
+  src += "\n";
+  src += byte_array_source("kSplashTitleJpeg2x", encode_jpeg(title2x.get(), kJpegQuality));
   write_file(generated_dir / "splash_pictures.cpp", src);
 }
 

@@ -1,8 +1,9 @@
 // assetgen: draws the game's pictures at build time.
 //   assetgen --data <data dir> --generated <generated sources dir> [--preview <dir>]
-// Writes Image/spheres/sp0..3.png and Image/GUI/*.png under the data folder and splash_pictures.cpp (the two
-// splash JPEGs as byte arrays) into the generated folder. Exit status 1 with a message on
-// any failure, so the build stops instead of shipping a half-written picture.
+// Writes Image/spheres/sp0..3.png and Image/GUI/*.png under the data folder and
+// splash_pictures.cpp (the two splash JPEGs, and both again at twice the size, as byte arrays)
+// into the generated folder. Exit status 1 with a message on any failure, so the build stops
+// instead of shipping a half-written picture.
 // --preview also writes the splash pictures as PNG, for whoever works on their look.
 #include <cstdio>
 #include <exception>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -272,6 +273,7 @@ struct Renderer::Impl {
   // allocates nothing.
   struct TextLayout {
     const TGLWindowsBitmapFont* font = nullptr;
+    std::uint64_t generation = 0;
     std::string text;
     float x = 0, y = 0;
     std::vector<TGLGlyphQuad> quads;
@@ -414,8 +416,7 @@ struct Renderer::Impl {
     const TGLImage& atlas = font.Atlas();
     TextureRecord& rec = record(font.RenderData);
     const auto source = reinterpret_cast<std::uintptr_t>(atlas.pixels.data());
-    const auto version = (static_cast<std::uint64_t>(atlas.width) << 32) ^
-                         static_cast<std::uint64_t>(atlas.height) ^ atlas.pixels.size();
+    const auto version = font.Generation();
     if (rec.version != version || rec.source != source) {
       rec.version = version;
       rec.source = source;
@@ -495,11 +496,15 @@ struct Renderer::Impl {
     GLuint texture = 0;
     TextLayout* layout = nullptr;
     try {
+      // Glyphs are rasterised at the screen's density; the layout stays in client pixels.
+      font->SetPixelScale(static_cast<int>(std::lround(static_cast<double>(drawableH) / clientH)));
       texture = fontTexture(*font);
       TextLayout& l = layouts[&t];
-      if (l.font != font || l.text != t.Text || l.x != t.Position.x || l.y != t.Position.y) {
+      if (l.font != font || l.generation != font->Generation() || l.text != t.Text || l.x != t.Position.x ||
+          l.y != t.Position.y) {
         l.quads = font->LayoutCodes(t.Text, t.Position.x, t.Position.y);
         l.font = font;
+        l.generation = font->Generation();
         l.text = t.Text;
         l.x = t.Position.x;
         l.y = t.Position.y;

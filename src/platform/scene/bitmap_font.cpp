@@ -208,17 +208,22 @@ void TGLWindowsBitmapFont::Build() {
     throw std::runtime_error("bitmap font: " + chosen.path + " is not a scalable typeface");
 
   // Negative: the em height in pixels; positive: the whole cell (ascender + descender).
-  FT_Error sizeError;
-  if (Height < 0) {
-    sizeError = FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(-Height));
-  } else {
-    FT_Size_RequestRec request{};
-    request.type = FT_SIZE_REQUEST_TYPE_CELL;
-    request.height = static_cast<FT_Long>(Height) * 64;
-    sizeError = FT_Request_Size(face.get(), &request);
-  }
-  if (sizeError != 0)
-    throw std::runtime_error("bitmap font: cannot size " + chosen.path + " to " + std::to_string(Height) + " px");
+  const auto sizeFace = [&](int factor) {
+    FT_Error sizeError;
+    if (Height < 0) {
+      sizeError = FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(-Height * factor));
+    } else {
+      FT_Size_RequestRec request{};
+      request.type = FT_SIZE_REQUEST_TYPE_CELL;
+      request.height = static_cast<FT_Long>(Height) * factor * 64;
+      sizeError = FT_Request_Size(face.get(), &request);
+    }
+    if (sizeError != 0)
+      throw std::runtime_error("bitmap font: cannot size " + chosen.path + " to " + std::to_string(Height) +
+                               " px" + (factor > 1 ? " at scale " + std::to_string(factor) : ""));
+  };
+  const int scale = pixelScale_;
+  sizeFace(1);
 
   const FT_Size_Metrics& metrics = face->size->metrics;
   const int ascent = RoundPixels(metrics.ascender);
@@ -226,9 +231,23 @@ void TGLWindowsBitmapFont::Build() {
   // Never closer than the face's full extent, so descenders do not touch the next line.
   const int lineHeight = std::max(RoundPixels(metrics.height), ascent + descent);
 
+  // Advances come from the face at its client size, so a text lays out alike at every scale;
+  // only the glyphs' pictures are rasterised larger.
+  std::array<int, 256> clientAdvance;
+  clientAdvance.fill(-1);
+  if (scale > 1) {
+    for (int code = FirstChar; code <= LastChar; ++code) {
+      const char32_t cp = Cp1251ToUnicode(static_cast<unsigned>(code));
+      const FT_UInt index = cp == 0 && code != 0 ? 0 : FT_Get_Char_Index(face.get(), cp);
+      if (index != 0 && FT_Load_Glyph(face.get(), index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) == 0)
+        clientAdvance[static_cast<std::size_t>(code)] = RoundPixels(face->glyph->advance.x);
+    }
+    sizeFace(scale);
+  }
+
   // Shelf packing: glyphs left to right, 2 px apart and 1 px off the edges, so linear
   // filtering never mixes neighbours.
-  constexpr int kAtlasWidth = 512;
+  const int kAtlasWidth = 512 * scale;
   constexpr int kPad = 2;
   struct Pending {
     int code;
@@ -248,7 +267,8 @@ void TGLWindowsBitmapFont::Build() {
     const FT_Bitmap& bitmap = slot->bitmap;
     TGLGlyph& g = glyphs[static_cast<std::size_t>(code)];
     g.present = true;
-    g.advance = RoundPixels(slot->advance.x);
+    const int advance = clientAdvance[static_cast<std::size_t>(code)];
+    g.advance = advance >= 0 ? advance : RoundPixels(slot->advance.x) / scale;
     g.bearingX = slot->bitmap_left;
     g.bearingY = slot->bitmap_top;
     g.width = static_cast<int>(bitmap.width);
@@ -310,6 +330,14 @@ void TGLWindowsBitmapFont::Build() {
   ascent_ = ascent;
   file_ = chosen.path;
   built_ = true;
+  ++generation_;
+}
+
+void TGLWindowsBitmapFont::SetPixelScale(int scale) {
+  scale = std::clamp(scale, 1, 8);
+  if (scale == pixelScale_) return;
+  pixelScale_ = scale;
+  built_ = false;  // rasterised again at the next use
 }
 
 const TGLImage& TGLWindowsBitmapFont::Atlas() {
@@ -345,6 +373,7 @@ std::vector<TGLGlyphQuad> TGLWindowsBitmapFont::LayoutCodes(const std::string& c
   Build();
   std::vector<TGLGlyphQuad> quads;
   quads.reserve(cp1251.size());
+  const auto scale = static_cast<float>(pixelScale_);
   float penX = x;
   float baseline = y + static_cast<float>(ascent_);
   for (const char c : cp1251) {
@@ -357,10 +386,10 @@ std::vector<TGLGlyphQuad> TGLWindowsBitmapFont::LayoutCodes(const std::string& c
     const TGLGlyph& g = glyphs_[code];
     if (!g.present) continue;
     if (g.width > 0 && g.height > 0) {
-      const float x0 = penX + static_cast<float>(g.bearingX);
-      const float y0 = baseline - static_cast<float>(g.bearingY);
-      quads.push_back({x0, y0, x0 + static_cast<float>(g.width), y0 + static_cast<float>(g.height), g.atlasX,
-                       g.atlasY, g.width, g.height});
+      const float x0 = penX + static_cast<float>(g.bearingX) / scale;
+      const float y0 = baseline - static_cast<float>(g.bearingY) / scale;
+      quads.push_back({x0, y0, x0 + static_cast<float>(g.width) / scale, y0 + static_cast<float>(g.height) / scale,
+                       g.atlasX, g.atlasY, g.width, g.height});
     }
     penX += static_cast<float>(g.advance);
   }

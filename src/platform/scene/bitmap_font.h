@@ -8,7 +8,8 @@
 
 namespace platform {
 
-// One glyph's box in the atlas and its metrics, in pixels.
+// One glyph's box in the atlas and its metrics. The box and bearings are in atlas pixels
+// (PixelScale() of them to a client pixel); the advance is in client pixels.
 struct TGLGlyph {
   int atlasX = 0, atlasY = 0, width = 0, height = 0;
   int bearingX = 0;   // from the pen position to the box's left edge
@@ -41,6 +42,13 @@ class TGLWindowsBitmapFont {
   // Rasterises on first use; throws std::runtime_error when no usable typeface exists.
   void Build();
   bool Built() const { return built_; }
+  // Grows with every rasterisation, so whoever keeps the atlas or a layout knows to renew it.
+  std::uint64_t Generation() const { return generation_; }
+
+  // Screen pixels per client pixel: the glyphs are rasterised that many times larger (and
+  // again when it changes), while advances, line height and layout stay in client pixels.
+  void SetPixelScale(int scale);
+  int PixelScale() const { return pixelScale_; }
 
   const TGLImage& Atlas();                // RGBA 8-bit, white with coverage alpha
   const TGLGlyph& Glyph(std::uint8_t code);  // code page 1251 code
@@ -59,6 +67,8 @@ class TGLWindowsBitmapFont {
 
  private:
   bool built_ = false;
+  std::uint64_t generation_ = 0;
+  int pixelScale_ = 1;
   TGLImage atlas_;
   std::array<TGLGlyph, 256> glyphs_{};
   int lineHeight_ = 0;

@@ -7,7 +7,8 @@ namespace platform {
 
 const std::vector<TGLGlyphQuad>& TGLHUDText::GlyphBoxes() {
   LaidOut& l = laidOut_;
-  if (l.valid && l.font == BitmapFont && l.text == Text && l.x == Position.x && l.y == Position.y)
+  if (l.valid && l.font == BitmapFont &&
+      (BitmapFont == nullptr || l.generation == BitmapFont->Generation()) && l.text == Text && l.x == Position.x && l.y == Position.y)
     return l.boxes;
   l.boxes.clear();
   if (BitmapFont != nullptr) {
@@ -19,6 +20,7 @@ const std::vector<TGLGlyphQuad>& TGLHUDText::GlyphBoxes() {
     }
   }
   l.font = BitmapFont;
+  l.generation = BitmapFont != nullptr ? BitmapFont->Generation() : 0;
   l.text = Text;
   l.x = Position.x;
   l.y = Position.y;

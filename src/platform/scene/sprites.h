@@ -42,6 +42,7 @@ class TGLHUDText : public TGLBaseSceneObject {
  private:
   struct LaidOut {
     TGLWindowsBitmapFont* font = nullptr;
+    std::uint64_t generation = 0;  // the font's build it was laid out with
     std::string text;
     float x = 0, y = 0;
     bool valid = false;

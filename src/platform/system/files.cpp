@@ -5,6 +5,8 @@
 namespace platform {
 namespace {
 
+int gPictureScale = 1;
+
 bool equalsNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -65,6 +67,28 @@ std::optional<std::filesystem::path> findGameFile(const std::string& name) {
   }
   if (current.empty() || !fs::is_regular_file(current, ec)) return std::nullopt;
   return current;
+}
+
+void SetPictureScale(int scale) { gPictureScale = scale < 1 ? 1 : scale; }
+
+int PictureScale() { return gPictureScale; }
+
+std::string denseName(const std::string& name) {
+  const std::size_t folder = name.find_last_of("\\/");
+  const std::size_t dot = name.rfind('.');
+  // A dot in a folder name or at the start of the file name is no extension.
+  const bool hasExtension = dot != std::string::npos && dot != 0 && (folder == std::string::npos || dot > folder + 1);
+  if (!hasExtension) return name + "@2x";
+  return name.substr(0, dot) + "@2x" + name.substr(dot);
+}
+
+std::optional<PictureFile> findPictureFile(const std::string& name) {
+  if (gPictureScale >= 2 && !name.empty()) {
+    std::string dense = denseName(name);
+    if (auto path = findGameFile(dense)) return PictureFile{std::move(*path), std::move(dense)};
+  }
+  if (auto path = findGameFile(name)) return PictureFile{std::move(*path), name};
+  return std::nullopt;
 }
 
 }  // namespace platform

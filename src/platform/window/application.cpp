@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,8 @@
 
 #include "platform/render/renderer.h"
 #include "platform/system/clock.h"
+#include "platform/system/files.h"
+#include "platform/window/display_scale.h"
 
 namespace platform {
 
@@ -80,6 +83,9 @@ struct TApplication::Impl {
   bool quit = false;
   TGLCamera fallbackCamera;
 
+  int scale = 1;                // screen pixels per client pixel
+  double pixelsPerUnit = 1;     // drawable pixels per window unit (Wayland's output scale)
+
   // Pacing: frames wait for vsync where swapping blocks, otherwise a sleep holds them to the
   // display's refresh rate.
   double period = 1.0 / 60.0;
@@ -100,6 +106,23 @@ struct TApplication::Impl {
   };
   std::unordered_map<const TImage*, Picture> pictures;
 
+  // Chooses the scale for a fresh window: the player's setting, else the desktop's.
+  void chooseScale() {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    pixelsPerUnit = ww > 0 && dw > 0 ? static_cast<double>(dw) / ww : 1.0;
+    std::string warning;
+    scale = ChooseDisplayScale(std::getenv(kScaleVariable), DesktopScale(window), warning);
+    if (!warning.empty()) errorLine(warning);
+    SetPictureScale(scale);
+  }
+
+  // Window units for a client length: its drawable is scale times the client pixels.
+  int windowUnits(int client) const {
+    return std::max(1, static_cast<int>(std::lround(client * scale / pixelsPerUnit)));
+  }
+
   void teardown() {
     pictures.clear();
     renderer.reset();
@@ -111,6 +134,9 @@ struct TApplication::Impl {
     sdlUp = false;
     shown = active = quit = false;
     timerDue.clear();
+    scale = 1;
+    pixelsPerUnit = 1;
+    SetPictureScale(1);
   }
 };
 
@@ -182,9 +208,23 @@ bool TApplication::Initialize() {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
   const TForm defaults;
-  d.window = SDL_CreateWindow(defaults.Caption.c_str(), defaults.Left, defaults.Top,
-                              defaults.ClientWidth, defaults.ClientHeight,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+  const auto createWindow = [&defaults](int w, int h) {
+    return SDL_CreateWindow(defaults.Caption.c_str(), defaults.Left, defaults.Top, w, h,
+                            SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+  };
+  d.window = createWindow(defaults.ClientWidth, defaults.ClientHeight);
+  if (d.window != nullptr) {
+    // The desktop's scale needs a window to ask. A scaled window is made afresh rather than
+    // resized: not every driver grows a GL surface with its window.
+    d.chooseScale();
+    const int w = d.windowUnits(defaults.ClientWidth), h = d.windowUnits(defaults.ClientHeight);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(d.window, &ww, &wh);
+    if (w != ww || h != wh) {
+      SDL_DestroyWindow(d.window);
+      d.window = createWindow(w, h);
+    }
+  }
   if (d.window == nullptr) {
     errorLine(std::string("OpenGL 3.3 is not available: ") + SDL_GetError());
     d.teardown();
@@ -213,7 +253,7 @@ void TApplication::Adopt(std::unique_ptr<TForm> form) {
   TForm* f = mainForm_.get();
   if (impl_->window != nullptr) {
     SDL_SetWindowTitle(impl_->window, f->Caption.c_str());
-    SDL_SetWindowSize(impl_->window, f->ClientWidth, f->ClientHeight);
+    SDL_SetWindowSize(impl_->window, impl_->windowUnits(f->ClientWidth), impl_->windowUnits(f->ClientHeight));
     SDL_SetWindowPosition(impl_->window, f->Left, f->Top);
   }
   Guard([f] { f->FormCreate(); });
@@ -230,6 +270,8 @@ bool TApplication::Guard(const std::function<void()>& handler) {
   }
   return false;
 }
+
+int TApplication::Scale() const { return impl_->scale; }
 
 void TApplication::SetExceptionSink(TExceptionSink sink) { sink_ = std::move(sink); }
 
@@ -442,9 +484,14 @@ struct LoopAccess {
     for (const TImage* img : p.Images) {
       if (img == nullptr || !img->Visible) continue;
       TApplication::Impl::Picture& pic = d.pictures[img];
-      if (pic.data != img->JpegData || pic.size != img->JpegSize) {
-        pic.data = img->JpegData;
-        pic.size = img->JpegSize;
+      // A dense screen shows the picture drawn at twice the size, where there is one.
+      const bool dense = d.scale >= 2 && img->JpegData2x != nullptr && img->JpegSize2x > 0;
+      const std::uint8_t* data = dense ? img->JpegData2x : img->JpegData;
+      const std::size_t size = dense ? img->JpegSize2x : img->JpegSize;
+      const float density = dense ? 2.0f : 1.0f;
+      if (pic.data != data || pic.size != size) {
+        pic.data = data;
+        pic.size = size;
         std::string error;
         pic.image = decodeJpeg(pic.data, pic.size, error);
         pic.failed = pic.image.width == 0;
@@ -460,8 +507,8 @@ struct LoopAccess {
       if (cx1 <= cx0 || cy1 <= cy0) continue;
       const ClientRect clip{cx0, cy0, cx1 - cx0, cy1 - cy0};
       const ClientRect dst = img->Stretch ? box
-                                          : ClientRect{box.x, box.y, static_cast<float>(pic.image.width),
-                                                       static_cast<float>(pic.image.height)};
+                                          : ClientRect{box.x, box.y, static_cast<float>(pic.image.width) / density,
+                                                       static_cast<float>(pic.image.height) / density};
       r.DrawOverlayImage(pic.cache, pic.image, dst, clip);
     }
   }

@@ -82,6 +82,11 @@ class TApplication {
 
   TForm* MainForm() const { return mainForm_.get(); }
 
+  // Screen pixels per client pixel (1 to 4), known once the display is open: the window is
+  // that many times the form's client size, the scene is drawn at full resolution and mouse
+  // positions arrive in client pixels.
+  int Scale() const;
+
   // Process pending events once without blocking (tests and the splash use it): delivers
   // what is queued, fires due timers and repaints the window if it is shown.
   void ProcessMessages();

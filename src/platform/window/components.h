@@ -80,6 +80,10 @@ class TImage {
  public:
   const std::uint8_t* JpegData = nullptr;
   std::size_t JpegSize = 0;
+  // Optional: the same picture drawn at twice the size, shown instead where a client pixel
+  // covers two or more screen pixels (its natural size counts half in client pixels).
+  const std::uint8_t* JpegData2x = nullptr;
+  std::size_t JpegSize2x = 0;
   int Left = 0, Top = 0, Width = 0, Height = 0;  // in the panel's client pixels
   bool Stretch = false;
   bool Visible = true;

@@ -204,6 +204,8 @@ TEST(SplashPictures, DecodeToTheirSizesWithDarkDetailedContent) {
   const Case cases[] = {
       {"logo", kSplashLogoJpeg, kSplashLogoJpegSize, 400, 400},
       {"title", kSplashTitleJpeg, kSplashTitleJpegSize, 688, 446},
+      {"logo@2x", kSplashLogoJpeg2x, kSplashLogoJpeg2xSize, 800, 800},
+      {"title@2x", kSplashTitleJpeg2x, kSplashTitleJpeg2xSize, 1376, 892},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -228,6 +230,82 @@ TEST(SplashPictures, DecodeToTheirSizesWithDarkDetailedContent) {
     const double mean = sum / n, sd = std::sqrt(sum2 / n - mean * mean);
     EXPECT_LT(mean, 90.0);
     EXPECT_GT(sd, 15.0);
+  }
+}
+
+namespace {
+
+std::vector<unsigned char> decode_rgb(const unsigned char* data, std::size_t size, int& w, int& h) {
+  tjhandle tj = tjInitDecompress();
+  int subsamp = 0, colorspace = 0;
+  std::vector<unsigned char> rgb;
+  if (tj != nullptr && tjDecompressHeader3(tj, data, size, &w, &h, &subsamp, &colorspace) == 0) {
+    rgb.resize(static_cast<std::size_t>(w) * h * 3);
+    if (tjDecompress2(tj, data, size, rgb.data(), w, 0, h, TJPF_RGB, 0) != 0) rgb.clear();
+  }
+  if (tj != nullptr) tjDestroy(tj);
+  return rgb;
+}
+
+}  // namespace
+
+TEST(SplashPictures, TwiceSizeSetShowsTheSamePictureSharper) {
+  struct Case {
+    const char* name;
+    const unsigned char *small, *large;
+    std::size_t smallSize, largeSize;
+  };
+  const Case cases[] = {
+      {"logo", kSplashLogoJpeg, kSplashLogoJpeg2x, kSplashLogoJpegSize, kSplashLogoJpeg2xSize},
+      {"title", kSplashTitleJpeg, kSplashTitleJpeg2x, kSplashTitleJpegSize, kSplashTitleJpeg2xSize},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int w = 0, h = 0, w2 = 0, h2 = 0;
+    const auto small = decode_rgb(c.small, c.smallSize, w, h);
+    const auto large = decode_rgb(c.large, c.largeSize, w2, h2);
+    ASSERT_FALSE(small.empty());
+    ASSERT_FALSE(large.empty());
+    ASSERT_EQ(w2, 2 * w);
+    ASSERT_EQ(h2, 2 * h);
+    // Each 2 x 2 block of the large picture averages to the small picture's pixel: the same
+    // picture at every place, not a corner of it.
+    const auto px = [](const std::vector<unsigned char>& p, int width, int x, int y, int k) {
+      return static_cast<double>(p[(static_cast<std::size_t>(y) * width + x) * 3 + k]);
+    };
+    const auto blockMean = [&](const std::vector<double>& p, int x, int y, int k) {
+      const auto at = [&](int xx, int yy) { return p[(static_cast<std::size_t>(yy) * w2 + xx) * 3 + k]; };
+      return (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1)) / 4.0;
+    };
+    // The small picture blown up (bilinear), to compare the large one's fine detail with.
+    std::vector<double> blown(large.size()), real(large.begin(), large.end());
+    for (int y = 0; y < h2; ++y)
+      for (int x = 0; x < w2; ++x) {
+        const double sx = std::clamp((x + 0.5) / 2 - 0.5, 0.0, w - 1.0), sy = std::clamp((y + 0.5) / 2 - 0.5, 0.0, h - 1.0);
+        const int x0 = static_cast<int>(sx), y0 = static_cast<int>(sy);
+        const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+        const double fx = sx - x0, fy = sy - y0;
+        for (int k = 0; k < 3; ++k)
+          blown[(static_cast<std::size_t>(y) * w2 + x) * 3 + k] =
+              (px(small, w, x0, y0, k) * (1 - fx) + px(small, w, x1, y0, k) * fx) * (1 - fy) +
+              (px(small, w, x0, y1, k) * (1 - fx) + px(small, w, x1, y1, k) * fx) * fy;
+      }
+    double diff = 0, fineReal = 0, fineBlown = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int k = 0; k < 3; ++k) {
+          const double mean = blockMean(real, x, y, k), meanBlown = blockMean(blown, x, y, k);
+          diff += std::abs(mean - px(small, w, x, y, k));
+          for (int d = 0; d < 4; ++d) {
+            const std::size_t i = (static_cast<std::size_t>(2 * y + d / 2) * w2 + 2 * x + d % 2) * 3 + k;
+            fineReal += std::abs(real[i] - mean);
+            fineBlown += std::abs(blown[i] - meanBlown);
+          }
+        }
+    EXPECT_LT(diff / (static_cast<double>(w) * h * 3), 4.0);
+    // Detail inside each 2 x 2 block: a picture drawn at twice the size has more of it than
+    // the small one blown up (about 1.25 against 1.08 for a blown-up copy, JPEG noise included).
+    EXPECT_GT(fineReal, 1.15 * fineBlown) << fineReal / fineBlown;
   }
 }
 

@@ -250,3 +250,39 @@ TEST(BitmapFontBuild, LazyAndHonoursHeight) {
   EXPECT_NEAR(ratio, 2.0, 0.2);
   EXPECT_NEAR(static_cast<double>(big.LineHeight()) / small.LineHeight(), 2.0, 0.2);
 }
+
+TEST(BitmapFontBuild, PixelScaleRasterisesLargerAndLaysOutAlike) {
+  const std::string text = "Score 1250 ШАРИКИ\nyg";
+  TGLWindowsBitmapFont plain;
+  const std::vector<TGLGlyphQuad> one = plain.Layout(text, 20, 30);
+
+  TGLWindowsBitmapFont dense;
+  dense.Layout(text, 20, 30);
+  const auto before = dense.Generation();
+  dense.SetPixelScale(2);
+  EXPECT_FALSE(dense.Built());  // rasterised afresh at the next use
+  const std::vector<TGLGlyphQuad> two = dense.Layout(text, 20, 30);
+  EXPECT_GT(dense.Generation(), before);
+  EXPECT_EQ(dense.PixelScale(), 2);
+
+  // Glyph pictures twice as large; advances, line height and ascent as at scale 1.
+  EXPECT_NEAR(static_cast<double>(dense.Glyph(kSha).height) / plain.Glyph(kSha).height, 2.0, 0.15);
+  EXPECT_EQ(dense.Glyph(kSha).advance, plain.Glyph(kSha).advance);
+  EXPECT_EQ(dense.Glyph(' ').advance, plain.Glyph(' ').advance);
+  EXPECT_EQ(dense.LineHeight(), plain.LineHeight());
+  EXPECT_EQ(dense.Ascent(), plain.Ascent());
+  ASSERT_EQ(two.size(), one.size());
+  for (std::size_t i = 0; i < one.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(two[i].x0, one[i].x0, 1.0);
+    EXPECT_NEAR(two[i].y0, one[i].y0, 1.0);
+    EXPECT_NEAR(two[i].x1, one[i].x1, 1.0);
+    EXPECT_NEAR(two[i].y1, one[i].y1, 1.0);
+    // Each quad shows its whole atlas box, two texels to a client pixel.
+    EXPECT_FLOAT_EQ(two[i].x1 - two[i].x0, two[i].width / 2.0f);
+    EXPECT_FLOAT_EQ(two[i].y1 - two[i].y0, two[i].height / 2.0f);
+  }
+
+  dense.SetPixelScale(2);  // the same scale again: nothing to redo
+  EXPECT_TRUE(dense.Built());
+}

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/system/files.h"
 #include "unit/media/png_fixtures.h"
 
 namespace {
@@ -191,6 +192,44 @@ TEST_F(LoadTextureTest, DamagedFileKeepsThePictureLoadedBefore) {
   EXPECT_EQ(material.Texture.Image(), picture);
   EXPECT_EQ(material.Texture.ImageVersion(), version);
   EXPECT_EQ(material.Texture.Image()->pixels, RgbaPicture(4, 3, 1).rows);
+}
+
+TEST_F(LoadTextureTest, DenseScreensTakeTheTwiceSizePictureWhereThereIsOne) {
+  WriteFile("image/GUI/panel.png", WritePng(RgbaPicture(6, 2, 4)));
+  WriteFile("image/GUI/panel@2x.png", WritePng(RgbaPicture(12, 4, 5)));
+  WriteFile("image/GUI/button.png", WritePng(RgbaPicture(3, 3, 6)));
+  WriteFile("image/GUI/broken.png", WritePng(RgbaPicture(3, 3, 6)));
+  WriteFile("image/GUI/broken@2x.png", JpegBytes());
+  const struct {
+    int scale;
+    const char* name;
+    int width;  // 0: an error naming the twice-size file
+  } cases[] = {
+      {1, "Image\\GUI\\panel.png", 6},
+      {2, "Image\\GUI\\panel.png", 12},
+      {3, "Image\\GUI\\panel.png", 12},
+      {2, "Image\\GUI\\button.png", 3},  // none drawn at twice the size: the ordinary one
+      {1, "Image\\GUI\\broken.png", 3},
+      {2, "Image\\GUI\\broken.png", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.scale));
+    SetPictureScale(c.scale);
+    TGLMaterial material = CustomMaterial();
+    if (c.width == 0) {
+      try {
+        LoadTexture(c.name, material);
+        ADD_FAILURE() << "no error";
+      } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Image\\GUI\\broken@2x.png: not a PNG picture");
+      }
+      continue;
+    }
+    LoadTexture(c.name, material);
+    ASSERT_NE(material.Texture.Image(), nullptr);
+    EXPECT_EQ(material.Texture.Image()->width, c.width);
+  }
+  SetPictureScale(1);
 }
 
 TEST_F(LoadTextureTest, UnreadableFileNamesTheFileAndTheReason) {
