@@ -51,9 +51,11 @@ TEST(NoTypeface, PickTreatsTheTextAsHavingNoGlyphs) {
   }
   EXPECT_TRUE(text->GlyphBoxes().empty());
 
-  // A typeface turns up: the same text is not laid out again, a changed one is.
+  // A typeface turns up: clicks do not lay the same text out again (nor try to build the font),
+  // a changed text is. A second font of the same face tells where the glyphs would lie.
   font.FallbackFile = usualFallback;
-  const platform::TGLGlyphQuad last = font.LayoutCodes(text->Text, 330, 215).back();  // "и"
+  platform::TGLWindowsBitmapFont probe;
+  const platform::TGLGlyphQuad last = probe.LayoutCodes(text->Text, 330, 215).back();  // "и"
   const int gx = static_cast<int>((last.x0 + last.x1) / 2), gy = static_cast<int>((last.y0 + last.y1) / 2);
   ASSERT_GT(gx, 360);  // clear of the ball
   EXPECT_EQ(platform::PickObject(scene, cam, 688, 446, gx, gy), nullptr);
