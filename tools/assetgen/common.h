@@ -110,5 +110,9 @@ void write_ball_pictures(const fs::path& data_dir);
 // splash_pictures.cpp: the logo and the title card as JPEG byte arrays. With a preview folder,
 // also the pictures as PNG there (the logo once more as the window shows it), for looking at.
 void write_splash_source(const fs::path& generated_dir, const fs::path& preview_dir = {});
+// The application icon as hicolor/<n>x<n>/apps/chainballs.png under icon_root, for the menus.
+void write_icons(const fs::path& icon_root);
+// window_icon.cpp: the same icon as straight RGBA bytes, for the window itself.
+void write_window_icon_source(const fs::path& generated_dir);
 
 }  // namespace assetgen
