@@ -446,6 +446,9 @@ struct Renderer::Impl {
         default: break;
       }
     }
+    // Opaque unless the mode says otherwise: a value outside the enumeration draws as opaque.
+    blend = Blend::None;
+    alphaRef = kKeepAll;
     switch (m.BlendingMode) {
       case TBlendingMode::bmOpaque: blend = Blend::None; alphaRef = kKeepAll; break;
       case TBlendingMode::bmTransparency: blend = Blend::Alpha; alphaRef = kDropClear; break;
