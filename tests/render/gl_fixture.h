@@ -51,8 +51,8 @@ platform::TGLSprite* AddPictureSprite(platform::TGLBaseSceneObject* parent, floa
 
 Rgba PixelAt(const platform::TGLImage& frame, int x, int y);
 
-// Pixel within tol of want on every channel but alpha; on a miss the frame is written to
-// render-failures/<test>.ppm in the working directory.
+// Pixel within tol of want on every channel but alpha. When the test fails, the last frame
+// that missed is written to render-failures/<test>.ppm under the build's test folder.
 ::testing::AssertionResult ColourNear(const platform::TGLImage& frame, int x, int y, Rgba want, int tol = 8);
 
 // Smallest box holding every pixel that differs from the colour bg; {-1,...} when none.
@@ -61,6 +61,7 @@ struct Box {
 };
 Box BoundsNot(const platform::TGLImage& frame, Rgba bg, int tol = 8);
 
+// Writes the frame to render-failures/<test>.ppm under the build's test folder.
 void SaveFailure(const platform::TGLImage& frame);
 
 class GLTest : public ::testing::Test {
