@@ -51,8 +51,8 @@ platform::TGLSprite* AddPictureSprite(platform::TGLBaseSceneObject* parent, floa
 
 Rgba PixelAt(const platform::TGLImage& frame, int x, int y);
 
-// Pixel within tol of want on every channel but alpha. When the test fails, the last frame
-// that missed is written to render-failures/<test>.ppm under the build's test folder.
+// Pixel within tol of want on every channel but alpha. When the assertion around a missed
+// check fails, its frame is written to render-failures/<test>.ppm under the build's test folder.
 ::testing::AssertionResult ColourNear(const platform::TGLImage& frame, int x, int y, Rgba want, int tol = 8);
 
 // Smallest box holding every pixel that differs from the colour bg; {-1,...} when none.
