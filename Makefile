@@ -7,9 +7,10 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DCHAINBALLS_WERROR=ON
 endif
 
-.PHONY: run test deps build bench clean
+.PHONY: run test deps configure build game bench package clean
 
-run: build
+# Only the game and its pictures: the tests and benchmarks wait for `make test`.
+run: game
 	./$(BUILD_DIR)/chainballs
 
 test: build
@@ -18,12 +19,24 @@ test: build
 deps:
 	@./scripts/install-deps
 
-build: deps
+configure: deps
 	cmake --preset $(PRESET) $(CMAKE_FLAGS) >/dev/null
+
+game: configure
+	cmake --build --preset $(PRESET) --target chainballs -j $(JOBS)
+
+build: configure
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
 bench: build
 	./bench/run-benchmarks $(BUILD_DIR)
+
+# A Debian package from the release build: build/package/chainballs_<version>_<arch>.deb
+package: deps
+	cmake --preset release $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	cd build/release && cpack -G DEB -B $(CURDIR)/build/package
+	@echo "install with: sudo apt install ./build/package/$$(cd build/package && ls -t chainballs_*.deb | head -n 1)"
 
 clean:
 	rm -rf build

@@ -1,6 +1,7 @@
 #include "app/uMain.h"
 
 #include "app/splash_pictures.h"
+#include "app/window_icon.h"
 #include "game/uVorlManager.h"
 
 TmainForm* mainForm = nullptr;
@@ -13,6 +14,11 @@ TmainForm::TmainForm() {
   ClientHeight = 446;
   Left = 192;
   Top = 114;
+  // An empty caption shows as "Unnamed Window" under several window managers.
+  Caption = "chainballs";
+  Icon.width = Icon.height = kWindowIconSize;
+  Icon.channels = 4;
+  Icon.pixels.assign(kWindowIconRgba, kWindowIconRgba + kWindowIconRgbaSize);
 
   scene = std::make_unique<TGLScene>();
   world = scene->AddNewChild<TGLDummyCube>();

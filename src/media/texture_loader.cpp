@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -17,6 +18,11 @@ void LoadTexture(const std::string& requested, platform::TGLMaterial& material) 
 
   // One read brings in a whole picture: a level start loads 60 of them, and each system call
   // counts. Pictures load one at a time on one thread, so the buffer can be shared.
+  // Errors name the file as the game asks for it and where it was found on disk.
+  std::error_code ec;
+  const std::filesystem::path onDisk = std::filesystem::absolute(*path, ec).lexically_normal();
+  const std::string shown = fileName + " (" + (ec ? path->string() : onDisk.string()) + ")";
+
   static char buffer[1 << 17];
   std::ifstream file;
   file.rdbuf()->pubsetbuf(buffer, sizeof buffer);
@@ -24,13 +30,13 @@ void LoadTexture(const std::string& requested, platform::TGLMaterial& material) 
   file.open(path, std::ios::binary);
   if (!file) {
     const int error = errno;
-    throw std::runtime_error(fileName + ": cannot open (" +
+    throw std::runtime_error(shown + ": cannot open (" +
                              (error ? std::strerror(error) : "unknown reason") + ")");
   }
   try {
     LoadTextureFromStream(file, material);
   } catch (const std::exception& e) {
-    throw std::runtime_error(fileName + ": " + e.what());
+    throw std::runtime_error(shown + ": " + e.what());
   }
 }
 

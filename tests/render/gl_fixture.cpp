@@ -53,14 +53,18 @@ Rgba PixelAt(const TGLImage& frame, int x, int y) {
   return {frame.pixels[i], frame.pixels[i + 1], frame.pixels[i + 2], frame.pixels[i + 3]};
 }
 
-void SaveFailure(const TGLImage& frame) {
+namespace {
+
+void writeFrame(const TGLImage& frame, std::string name) {
   if (frame.width <= 0 || frame.channels != 4) return;
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::filesystem::create_directories("render-failures");
-  std::string name = std::string(info ? info->test_suite_name() : "frame") + "." + (info ? info->name() : "");
+  // Under the build's test folder, whatever folder the test has moved to (some run in the
+  // game's data folder, which is installed as it stands).
+  const std::filesystem::path dir = CHAINBALLS_RENDER_FAILURES_DIR;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
   for (char& ch : name)
     if (ch == '/') ch = '_';
-  const std::string path = "render-failures/" + name + ".ppm";
+  const std::string path = (dir / (name + ".ppm")).string();
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fprintf(f, "P6\n%d %d\n255\n", frame.width, frame.height);
     for (std::size_t p = 0; p < frame.pixels.size(); p += 4) std::fwrite(&frame.pixels[p], 1, 3, f);
@@ -68,13 +72,51 @@ void SaveFailure(const TGLImage& frame) {
   }
 }
 
+std::string testName(const ::testing::TestInfo* info) {
+  return std::string(info ? info->test_suite_name() : "frame") + "." + (info ? info->name() : "");
+}
+
+}  // namespace
+
+void SaveFailure(const TGLImage& frame) {
+  writeFrame(frame, testName(::testing::UnitTest::GetInstance()->current_test_info()));
+}
+
+namespace {
+
+// The frame of the latest pixel check, kept only while that check missed; written when an
+// assertion then fails (a check may expect a miss: EXPECT_FALSE(ColourNear(...))).
+TGLImage gMissedFrame;
+
+class FailureFrameWriter : public ::testing::EmptyTestEventListener {
+  // gtest holds its lock while it reports a result: the name is taken at the start.
+  std::string name_;
+  void OnTestStart(const ::testing::TestInfo& info) override {
+    name_ = testName(&info);
+    gMissedFrame = {};
+  }
+  void OnTestPartResult(const ::testing::TestPartResult& result) override {
+    if (result.failed() && gMissedFrame.width > 0) writeFrame(gMissedFrame, name_);
+    gMissedFrame = {};
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override { gMissedFrame = {}; }
+};
+
+[[maybe_unused]] const bool gWriterInstalled = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FailureFrameWriter);
+  return true;
+}();
+
+}  // namespace
+
 ::testing::AssertionResult ColourNear(const TGLImage& frame, int x, int y, Rgba want, int tol) {
   if (x < 0 || y < 0 || x >= frame.width || y >= frame.height)
     return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") outside the frame";
+  gMissedFrame = {};
   const Rgba got = PixelAt(frame, x, y);
   for (int k = 0; k < 3; ++k) {
     if (std::abs(got[k] - want[k]) > tol) {
-      SaveFailure(frame);
+      gMissedFrame = frame;
       return ::testing::AssertionFailure()
              << "pixel (" << x << "," << y << ") is (" << got[0] << "," << got[1] << "," << got[2]
              << "), want (" << want[0] << "," << want[1] << "," << want[2] << ")";

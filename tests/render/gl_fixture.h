@@ -54,8 +54,8 @@ platform::TGLSprite* AddPictureSprite(platform::TGLBaseSceneObject* parent, floa
 
 Rgba PixelAt(const platform::TGLImage& frame, int x, int y);
 
-// Pixel within tol of want on every channel but alpha; on a miss the frame is written to
-// render-failures/<test>.ppm in the working directory.
+// Pixel within tol of want on every channel but alpha. When the assertion around a missed
+// check fails, its frame is written to render-failures/<test>.ppm under the build's test folder.
 ::testing::AssertionResult ColourNear(const platform::TGLImage& frame, int x, int y, Rgba want, int tol = 8);
 
 // Smallest box holding every pixel that differs from the colour bg; {-1,...} when none.
@@ -64,6 +64,7 @@ struct Box {
 };
 Box BoundsNot(const platform::TGLImage& frame, Rgba bg, int tol = 8);
 
+// Writes the frame to render-failures/<test>.ppm under the build's test folder.
 void SaveFailure(const platform::TGLImage& frame);
 
 // Sets CHAINBALLS_SCALE while it lives (nullptr: unset), then puts the old value back.

@@ -116,6 +116,10 @@ void write_button_picture(const fs::path& file, const std::string& button, const
 // size for dense screens. With a preview folder,
 // also the pictures as PNG there (the logo once more as the window shows it), for looking at.
 void write_splash_source(const fs::path& generated_dir, const fs::path& preview_dir = {});
+// The application icon as hicolor/<n>x<n>/apps/chainballs.png under icon_root, for the menus.
+void write_icons(const fs::path& icon_root);
+// window_icon.cpp: the same icon as straight RGBA bytes, for the window itself.
+void write_window_icon_source(const fs::path& generated_dir);
 
 // ---- the tune (compose_tune.cpp) -----------------------------------------------------------
 

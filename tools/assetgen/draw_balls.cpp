@@ -1,4 +1,9 @@
 // The four ball sprites: 128 x 128 RGBA, the ball filling the square with a thin clear margin.
+// One picture serves both sizes the game shows: at 24 px it must read as a solid glossy ball,
+// swollen to three times that as a glowing bubble that lets the field and other blasts show
+// through. So the body is see-through and the rim, the glow and the highlight carry the shape.
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "common.h"
@@ -10,6 +15,106 @@ constexpr int kBallPicture = 128;
 // Two pixels of clear border keep the feathered rim away from the texture edge (no bleeding
 // when the sprite is scaled with linear filtering).
 constexpr double kBallRadius = kBallPicture / 2.0 - 2.0;
+
+void draw_bubble(cairo_t* cr, double cx, double cy, double r, Rgb c) {
+  cairo_save(cr);
+  const double feather = std::max(1.2, r * 0.025);
+  Pattern edge(cairo_pattern_create_radial(cx, cy, 0, cx, cy, r));
+  cairo_pattern_add_color_stop_rgba(edge.get(), 0, 0, 0, 0, 1);
+  cairo_pattern_add_color_stop_rgba(edge.get(), (r - feather) / r, 0, 0, 0, 1);
+  cairo_pattern_add_color_stop_rgba(edge.get(), 1, 0, 0, 0, 0);
+  cairo_push_group(cr);
+
+  // Body: a coloured film, thin in the middle and thicker towards the rim (as a bubble's
+  // wall is seen edge-on there). Light from the upper left tints it paler on that side.
+  const double lx = cx - 0.30 * r, ly = cy - 0.34 * r;
+  Pattern body(cairo_pattern_create_radial(lx, ly, 0, cx, cy, r));
+  add_stop(body.get(), 0.00, mix(c, kWhite, 0.35), 0.62);
+  add_stop(body.get(), 0.45, c, 0.62);
+  add_stop(body.get(), 0.80, c, 0.72);
+  add_stop(body.get(), 1.00, shade(c, 0.85), 0.85);
+  cairo_set_source(cr, body.get());
+  cairo_arc(cr, cx, cy, r + 1, 0, 2 * M_PI);
+  cairo_fill(cr);
+
+  // Soft inner glow, a little below the middle: the bubble lit from within.
+  const double gx = cx + 0.06 * r, gy = cy + 0.10 * r;
+  Pattern glow(cairo_pattern_create_radial(gx, gy, 0, gx, gy, 0.78 * r));
+  const Rgb warm = mix(c, kWhite, 0.55);
+  for (int i = 0; i <= 6; ++i) {
+    const double t = i / 6.0;
+    add_stop(glow.get(), t, warm, 0.50 * std::exp(-3.0 * t * t) * (1.0 - t));
+  }
+  cairo_set_source(cr, glow.get());
+  cairo_arc(cr, gx, gy, 0.78 * r, 0, 2 * M_PI);
+  cairo_fill(cr);
+
+  // Rim: a bright opaque band that holds the outline at any size, brightest on the lit
+  // upper left and again where light bounces back on the lower right.
+  const Rgb bright = mix(c, kWhite, 0.42);
+  Pattern rimband(cairo_pattern_create_radial(cx, cy, 0, cx, cy, r));
+  add_stop(rimband.get(), 0.00, c, 0.0);
+  add_stop(rimband.get(), 0.74, c, 0.0);
+  add_stop(rimband.get(), 0.84, c, 0.85);
+  add_stop(rimband.get(), 0.90, bright, 1.0);
+  add_stop(rimband.get(), 0.96, c, 1.0);
+  add_stop(rimband.get(), 1.00, shade(c, 0.75), 1.0);
+  cairo_set_source(cr, rimband.get());
+  cairo_arc(cr, cx, cy, r + 1, 0, 2 * M_PI);
+  cairo_fill(cr);
+
+  // Light along the rim, added over the band: the upper left arc and a fainter lower right.
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+  Pattern sheen(cairo_pattern_create_linear(cx - 0.7 * r, cy - 0.7 * r, cx + 0.7 * r, cy + 0.7 * r));
+  add_stop(sheen.get(), 0.00, kWhite, 0.55);
+  add_stop(sheen.get(), 0.35, kWhite, 0.0);
+  add_stop(sheen.get(), 0.75, kWhite, 0.0);
+  add_stop(sheen.get(), 1.00, kWhite, 0.30);
+  cairo_push_group(cr);
+  cairo_set_source(cr, sheen.get());
+  cairo_paint(cr);
+  Pattern onRim(cairo_pattern_create_radial(cx, cy, 0, cx, cy, r));
+  cairo_pattern_add_color_stop_rgba(onRim.get(), 0.00, 0, 0, 0, 0);
+  cairo_pattern_add_color_stop_rgba(onRim.get(), 0.80, 0, 0, 0, 0);
+  cairo_pattern_add_color_stop_rgba(onRim.get(), 0.90, 0, 0, 0, 1);
+  cairo_pattern_add_color_stop_rgba(onRim.get(), 1.00, 0, 0, 0, 0.4);
+  cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+  cairo_set_source(cr, onRim.get());
+  cairo_paint(cr);
+  cairo_pop_group_to_source(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+  cairo_paint(cr);
+  cairo_restore(cr);
+
+  // Highlight: the reflection of a window, stretched along the curve, and a hot spot in it.
+  cairo_save(cr);
+  cairo_translate(cr, cx - 0.32 * r, cy - 0.44 * r);
+  cairo_rotate(cr, -0.62);
+  cairo_scale(cr, 0.42 * r, 0.24 * r);
+  Pattern gloss(cairo_pattern_create_radial(0, 0, 0, 0, 0, 1));
+  add_stop(gloss.get(), 0.0, kWhite, 0.95);
+  add_stop(gloss.get(), 0.50, kWhite, 0.70);
+  add_stop(gloss.get(), 0.82, kWhite, 0.22);
+  add_stop(gloss.get(), 1.0, kWhite, 0.0);
+  cairo_set_source(cr, gloss.get());
+  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  const double hx = cx - 0.36 * r, hy = cy - 0.47 * r, hr = 0.12 * r;
+  Pattern hot(cairo_pattern_create_radial(hx, hy, 0, hx, hy, hr));
+  add_stop(hot.get(), 0.0, kWhite, 1.0);
+  add_stop(hot.get(), 0.55, kWhite, 1.0);
+  add_stop(hot.get(), 1.0, kWhite, 0.0);
+  cairo_set_source(cr, hot.get());
+  cairo_arc(cr, hx, hy, hr, 0, 2 * M_PI);
+  cairo_fill(cr);
+
+  cairo_pop_group_to_source(cr);
+  cairo_mask(cr, edge.get());
+  cairo_restore(cr);
+}
+
 }  // namespace
 
 void write_ball_pictures(const fs::path& data_dir) {
@@ -19,7 +124,7 @@ void write_ball_pictures(const fs::path& data_dir) {
     Surface s = make_surface(kBallPicture, kBallPicture);
     {
       Context cr = make_context(s.get());
-      draw_ball(cr.get(), kBallPicture / 2.0, kBallPicture / 2.0, kBallRadius, kBallColours[i]);
+      draw_bubble(cr.get(), kBallPicture / 2.0, kBallPicture / 2.0, kBallRadius, kBallColours[i]);
     }
     write_png(s.get(), dir / ("sp" + std::to_string(i) + ".png"));
   }

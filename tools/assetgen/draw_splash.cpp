@@ -137,6 +137,10 @@ Surface draw_title(int scale) {
   how.colour = hex(0xE4EAF2);
   draw_text_centred(cr, "Один щелчок — один взрыв.", W / 2, 196, how);
   draw_text_centred(cr, "Поймайте цепной реакцией нужное число шариков!", W / 2, 222, how);
+  TextStyle how_en = how;
+  how_en.size_px = 15;
+  how_en.colour = hex(0xB9C6D6);
+  draw_text_centred(cr, "One click, one blast: catch enough balls in a chain reaction!", W / 2, 256, how_en);
 
   TextStyle credits;
   credits.size_px = 14;

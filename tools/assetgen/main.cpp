@@ -1,9 +1,10 @@
 // assetgen: draws the game's pictures at build time.
-//   assetgen --data <data dir> --generated <generated sources dir> [--preview <dir>]
-// Writes Image/spheres/sp0..3.png and Image/GUI/*.png under the data folder and
+//   assetgen --data <data dir> --generated <generated sources dir> [--preview <dir>] [--icons <dir>]
+// Writes Image/spheres/sp0..3.png, Image/GUI/*.png and Sounds/back.wav under the data folder and
 // splash_pictures.cpp (the two splash JPEGs, and both again at twice the size, as byte arrays)
 // into the generated folder. Exit status 1 with a message on any failure, so the build stops
 // instead of shipping a half-written picture.
+// --icons writes the application icon in the hicolor sizes under that folder.
 // --preview also writes the splash pictures as PNG, for whoever works on their look.
 #include <cstdio>
 #include <exception>
@@ -22,13 +23,16 @@ struct Options {
   assetgen::fs::path data;
   assetgen::fs::path generated;
   assetgen::fs::path preview;
+  assetgen::fs::path icons;
 };
 
 Options parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if ((a == "--data" || a == "--generated" || a == "--preview") && i + 1 < argc) {
+    if (a == "--icons" && i + 1 < argc) {
+      o.icons = argv[++i];
+    } else if ((a == "--data" || a == "--generated" || a == "--preview") && i + 1 < argc) {
       (a == "--data" ? o.data : a == "--generated" ? o.generated : o.preview) = argv[++i];
     } else {
       throw UsageError("unknown argument \"" + a + "\"");
@@ -47,10 +51,12 @@ int main(int argc, char** argv) {
     assetgen::write_gui_pictures(o.data);
     assetgen::write_splash_source(o.generated, o.preview);
     assetgen::write_tune(o.data);
+    assetgen::write_window_icon_source(o.generated);
+    if (!o.icons.empty()) assetgen::write_icons(o.icons);
     return 0;
   } catch (const UsageError& e) {
     std::fprintf(stderr, "assetgen: %s\n", e.what());
-    std::fprintf(stderr, "usage: assetgen --data <data dir> --generated <generated sources dir> [--preview <dir>]\n");
+    std::fprintf(stderr, "usage: assetgen --data <data dir> --generated <generated sources dir> [--preview <dir>] [--icons <dir>]\n");
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "assetgen: %s\n", e.what());

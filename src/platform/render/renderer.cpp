@@ -447,7 +447,8 @@ struct Renderer::Impl {
         default: break;
       }
     }
-    blend = Blend::None;  // every mode sets both; this keeps release builds quiet
+    // Opaque unless the mode says otherwise: a value outside the enumeration draws as opaque.
+    blend = Blend::None;
     alphaRef = kKeepAll;
     switch (m.BlendingMode) {
       case TBlendingMode::bmOpaque: blend = Blend::None; alphaRef = kKeepAll; break;

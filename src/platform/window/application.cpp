@@ -16,6 +16,7 @@
 #include "platform/system/clock.h"
 #include "platform/system/files.h"
 #include "platform/window/display_scale.h"
+#include "platform/window/window_hints.h"
 
 namespace platform {
 
@@ -29,6 +30,19 @@ namespace {
 TApplication gDefaultApplication;
 
 void errorLine(const std::string& text) { std::fprintf(stderr, "chainballs: %s\n", text.c_str()); }
+
+// The icon task bars and window switchers show (_NET_WM_ICON on X11).
+void setWindowIcon(SDL_Window* window, const TGLImage& icon) {
+  if (icon.width <= 0 || icon.height <= 0 || icon.channels != 4 || icon.bitDepth != 8 ||
+      icon.pixels.size() < icon.rowBytes() * static_cast<std::size_t>(icon.height))
+    return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint8_t*>(icon.pixels.data()), icon.width, icon.height, 32,
+      static_cast<int>(icon.rowBytes()), SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) return;  // a window without its icon still plays
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
 
 bool envSet(const char* name) {
   const char* v = std::getenv(name);
@@ -253,6 +267,8 @@ void TApplication::Adopt(std::unique_ptr<TForm> form) {
   TForm* f = mainForm_.get();
   if (impl_->window != nullptr) {
     SDL_SetWindowTitle(impl_->window, f->Caption.c_str());
+    setWindowIcon(impl_->window, f->Icon);
+    offerNoMaximise(impl_->window);
     SDL_SetWindowSize(impl_->window, impl_->windowUnits(f->ClientWidth), impl_->windowUnits(f->ClientHeight));
     SDL_SetWindowPosition(impl_->window, f->Left, f->Top);
   }

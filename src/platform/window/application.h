@@ -27,6 +27,7 @@ class TForm {
   int ClientWidth = 688, ClientHeight = 446;
   std::string Caption;               // empty
   std::string AppId = "chainballs";  // window class / icon name for task bars
+  TGLImage Icon;                     // 8-bit RGBA; none when empty
 
   virtual void FormCreate() {}
   virtual void FormActivate() {}

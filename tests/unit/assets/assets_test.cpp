@@ -4,6 +4,7 @@
 #include <turbojpeg.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -81,7 +82,16 @@ class ScratchDir {
 
 }  // namespace
 
-TEST(BallPictures, AreRoundGlossySpritesWithClearSurroundings) {
+// The field the balls are drawn on (the viewer's background).
+constexpr double kField[3] = {20, 26, 36};
+
+// The picture's pixel as it shows over the field (straight alpha blending).
+std::array<double, 3> over_field(const unsigned char* p) {
+  const double a = p[3] / 255.0;
+  return {p[0] * a + kField[0] * (1 - a), p[1] * a + kField[1] * (1 - a), p[2] * a + kField[2] * (1 - a)};
+}
+
+TEST(BallPictures, SolidRimSeeThroughBodyAndHighlightFillingTheSquare) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE("sp" + std::to_string(i));
     const Rgba img = read_png(ball_file("data", i));
@@ -89,27 +99,68 @@ TEST(BallPictures, AreRoundGlossySpritesWithClearSurroundings) {
     ASSERT_EQ(img.height, 128);
     EXPECT_EQ(img.format, static_cast<std::uint32_t>(PNG_FORMAT_RGBA));
 
-    // Corner blocks clear, the middle solid, the ball reaching close to the edges.
+    // Corner blocks clear; the disc reaches to within 3 px of every edge, as the chain rule's
+    // reach takes the ball for the whole square.
     for (int y = 0; y < 6; ++y)
       for (int x = 0; x < 6; ++x)
         for (auto [cx, cy] : {std::pair{x, y}, {127 - x, y}, {x, 127 - y}, {127 - x, 127 - y}})
           ASSERT_EQ(img.at(cx, cy)[3], 0) << "at " << cx << "," << cy;
-    for (int y = 54; y < 74; ++y)
-      for (int x = 54; x < 74; ++x) ASSERT_EQ(img.at(x, y)[3], 255) << "at " << x << "," << y;
-    int opaque = 0;
-    for (int y = 0; y < 128; ++y)
-      for (int x = 0; x < 128; ++x) opaque += img.at(x, y)[3] == 255;
-    EXPECT_GT(opaque, 128 * 128 * 0.70);
-    EXPECT_GT(img.at(64, 6)[3], 200);
-    EXPECT_GT(img.at(121, 64)[3], 200);
+    for (auto [x, y] : {std::pair{64, 3}, {124, 64}, {64, 124}, {3, 64}})
+      EXPECT_GT(img.at(x, y)[3], 200) << "at " << x << "," << y;
 
-    // Lit from the upper left: a highlight there, shade towards the lower right.
+    // An opaque rim all round: the outline holds at 24 px and over other blasts.
+    for (int deg = 0; deg < 360; deg += 5) {
+      const double t = deg * M_PI / 180;
+      const int x = static_cast<int>(std::lround(63.5 + 56 * std::cos(t)));
+      const int y = static_cast<int>(std::lround(63.5 + 56 * std::sin(t)));
+      EXPECT_GE(img.at(x, y)[3], 250) << "rim at " << deg << " degrees";
+    }
+
+    // A see-through body: what lies behind a swollen ball shows, yet not so thin that a
+    // small ball looks hollow.
+    double alpha = 0;
+    for (int y = 66; y < 86; ++y)
+      for (int x = 66; x < 86; ++x) alpha += img.at(x, y)[3];
+    alpha /= 400 * 255.0;
+    EXPECT_GT(alpha, 0.5);
+    EXPECT_LT(alpha, 0.85);
+
+    // Lit from the upper left: an opaque white highlight there, brighter than the far side.
+    EXPECT_EQ(img.at(43, 37)[3], 255);
     EXPECT_GT(luma(img.at(43, 37)), 235.0);
-    EXPECT_GT(luma(img.at(43, 37)), luma(img.at(88, 88)) + 60.0);
+    const auto hi = over_field(img.at(43, 37)), far = over_field(img.at(88, 88));
+    EXPECT_GT(0.2126 * hi[0] + 0.7152 * hi[1] + 0.0722 * hi[2],
+              0.2126 * far[0] + 0.7152 * far[1] + 0.0722 * far[2] + 60.0);
   }
 }
 
-TEST(BallPictures, FourColoursClearlyApart) {
+// How the balls look to eyes without red or without green cones (Machado, Oliveira and
+// Fernandes 2009, full severity), applied in linear light.
+using Matrix = std::array<std::array<double, 3>, 3>;
+constexpr Matrix kNormal = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+constexpr Matrix kProtanopia = {{{0.152286, 1.052583, -0.204868},
+                                 {0.114503, 0.786281, 0.099216},
+                                 {-0.003882, -0.048116, 1.051998}}};
+constexpr Matrix kDeuteranopia = {{{0.367322, 0.860646, -0.227968},
+                                   {0.280085, 0.672501, 0.047413},
+                                   {-0.011820, 0.042940, 0.968881}}};
+
+std::array<double, 3> seen_by(const Matrix& m, const std::array<double, 3>& srgb) {
+  std::array<double, 3> lin{}, out{};
+  for (int c = 0; c < 3; ++c) {
+    const double v = srgb[c] / 255.0;
+    lin[c] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  }
+  for (int r = 0; r < 3; ++r) {
+    double v = m[r][0] * lin[0] + m[r][1] * lin[1] + m[r][2] * lin[2];
+    v = std::clamp(v, 0.0, 1.0);
+    out[r] = 255.0 * (v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055);
+  }
+  return out;
+}
+
+TEST(BallPictures, FourColoursApartForEveryEyeAndFromTheField) {
+  // Each ball's mean colour over the field, across its disc.
   std::array<std::array<double, 3>, 4> mean{};
   for (int i = 0; i < 4; ++i) {
     const Rgba img = read_png(ball_file("data", i));
@@ -117,18 +168,53 @@ TEST(BallPictures, FourColoursClearlyApart) {
     int n = 0;
     for (int y = 0; y < img.height; ++y)
       for (int x = 0; x < img.width; ++x)
-        if (img.at(x, y)[3] == 255) {
-          for (int c = 0; c < 3; ++c) sum[c] += img.at(x, y)[c];
+        if (std::hypot(x - 63.5, y - 63.5) < 60) {
+          const auto p = over_field(img.at(x, y));
+          for (int c = 0; c < 3; ++c) sum[c] += p[c];
           ++n;
         }
-    ASSERT_GT(n, 0);
     for (int c = 0; c < 3; ++c) mean[i][c] = sum[c] / n;
   }
-  for (int a = 0; a < 4; ++a)
-    for (int b = a + 1; b < 4; ++b) {
-      const double d = std::hypot(mean[a][0] - mean[b][0], mean[a][1] - mean[b][1], mean[a][2] - mean[b][2]);
-      EXPECT_GT(d, 60.0) << "sp" << a << " and sp" << b << " look alike";
+  const std::array<double, 3> field = {kField[0], kField[1], kField[2]};
+  const struct {
+    const char* eye;
+    const Matrix& m;
+  } eyes[] = {{"normal", kNormal}, {"protanopia", kProtanopia}, {"deuteranopia", kDeuteranopia}};
+  for (const auto& e : eyes) {
+    SCOPED_TRACE(e.eye);
+    std::array<std::array<double, 3>, 4> seen{};
+    for (int i = 0; i < 4; ++i) seen[i] = seen_by(e.m, mean[i]);
+    const auto bg = seen_by(e.m, field);
+    for (int a = 0; a < 4; ++a) {
+      EXPECT_GT(std::hypot(seen[a][0] - bg[0], seen[a][1] - bg[1], seen[a][2] - bg[2]), 80.0)
+          << "sp" << a << " fades into the field";
+      for (int b = a + 1; b < 4; ++b) {
+        const double d = std::hypot(seen[a][0] - seen[b][0], seen[a][1] - seen[b][1], seen[a][2] - seen[b][2]);
+        EXPECT_GT(d, 40.0) << "sp" << a << " and sp" << b << " look alike";
+      }
     }
+  }
+}
+
+TEST(AppIcon, EverySizeDrawnLegibleOnItsOwnTile) {
+  for (int size : {16, 32, 48, 64, 128, 256}) {
+    SCOPED_TRACE(size);
+    const std::string dim = std::to_string(size) + "x" + std::to_string(size);
+    const Rgba img = read_png(fs::path("icons") / "hicolor" / dim / "apps" / "chainballs.png");
+    ASSERT_EQ(img.width, size);
+    ASSERT_EQ(img.height, size);
+    EXPECT_LT(img.at(0, 0)[3], 128) << "rounded corner";
+    EXPECT_EQ(img.at(size / 2, size / 2)[3], 255);
+    // Bright rings on a dark tile, not a blur: strong contrast between opaque pixels.
+    double lo = 255, hi = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x)
+        if (img.at(x, y)[3] == 255) {
+          lo = std::min(lo, luma(img.at(x, y)));
+          hi = std::max(hi, luma(img.at(x, y)));
+        }
+    EXPECT_GT(hi - lo, 150.0);
+  }
 }
 
 namespace {
@@ -312,13 +398,18 @@ TEST(SplashPictures, TwiceSizeSetShowsTheSamePictureSharper) {
 TEST(Assetgen, WritesTheSameBytesAgain) {
   ScratchDir dir;
   const auto [status, text] =
-      run_assetgen("--data \"" + (dir.path() / "data").string() + "\" --generated \"" + (dir.path() / "gen").string() + "\"");
+      run_assetgen("--data \"" + (dir.path() / "data").string() + "\" --generated \"" + (dir.path() / "gen").string() +
+                   "\" --icons \"" + (dir.path() / "icons").string() + "\"");
   ASSERT_EQ(status, 0) << text;
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(read_bytes(ball_file(dir.path() / "data", i)), read_bytes(ball_file("data", i))) << "sp" << i;
   EXPECT_EQ(read_bytes(dir.path() / "gen" / "splash_pictures.cpp"), read_bytes(GENERATED_SPLASH_SOURCE));
   for (const char* name : {"panel", "exit_btn_normal", "next_btn_press", "restart_btn_rollover"})
     EXPECT_EQ(read_bytes(gui_file(dir.path() / "data", name)), read_bytes(gui_file("data", name))) << name;
+  for (const char* icon : {"hicolor/16x16/apps/chainballs.png", "hicolor/256x256/apps/chainballs.png"})
+    EXPECT_EQ(read_bytes(dir.path() / "icons" / icon), read_bytes(fs::path("icons") / icon)) << icon;
+  EXPECT_EQ(read_bytes(dir.path() / "gen" / "window_icon.cpp"),
+            read_bytes(fs::path(GENERATED_SPLASH_SOURCE).parent_path() / "window_icon.cpp"));
 }
 
 TEST(Assetgen, FailsWithAMessageWhenItCannotWrite) {

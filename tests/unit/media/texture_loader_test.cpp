@@ -99,6 +99,7 @@ class LoadTextureTest : public ::testing::Test {
     WriteFile("image/x.png", WritePng(RgbaPicture(2, 5, 2)));
     WriteFile("photo.jpg", WritePng(RgbaPicture(3, 3, 3)));
     WriteFile("fake.png", JpegBytes());
+    WriteFile("image/spheres/sp2.png", JpegBytes());
     WriteFile("cut.png", Bytes(ball_.begin(), ball_.begin() + static_cast<long>(ball_.size()) - 20));
     WriteFile("huge.png", HugeHeaderPng(100000, 100000));
     WriteFile("tiny.png", Bytes(ball_.begin(), ball_.begin() + 3));
@@ -120,7 +121,8 @@ TEST_F(LoadTextureTest, OutcomeOfEachKindOfFile) {
     const char* name;
     Outcome outcome;
     int width = 0, height = 0;
-    std::string message = "";
+    std::string reason = "";
+    std::string onDisk = "";  // the file opened, relative to the test's folder
   } cases[] = {
       {"missing.png", kUntouched},
       {"folder.png", kUntouched},
@@ -128,10 +130,11 @@ TEST_F(LoadTextureTest, OutcomeOfEachKindOfFile) {
       {"Image\\spheres\\sp1.png", kLoads, 4, 3},
       {"IMAGE\\X.PNG", kLoads, 2, 5},
       {"photo.jpg", kLoads, 3, 3},
-      {"fake.png", kThrows, 0, 0, "fake.png: not a PNG picture"},
-      {"cut.png", kThrows, 0, 0, "cut.png: truncated PNG picture"},
-      {"tiny.png", kThrows, 0, 0, "tiny.png: truncated PNG picture"},
-      {"huge.png", kThrows, 0, 0, "huge.png: picture too large: 100000 x 100000 (limit 8192 x 8192)"},
+      {"fake.png", kThrows, 0, 0, "not a PNG picture", "fake.png"},
+      {"cut.png", kThrows, 0, 0, "truncated PNG picture", "cut.png"},
+      {"tiny.png", kThrows, 0, 0, "truncated PNG picture", "tiny.png"},
+      {"huge.png", kThrows, 0, 0, "picture too large: 100000 x 100000 (limit 8192 x 8192)", "huge.png"},
+      {"Image\\spheres\\sp2.png", kThrows, 0, 0, "not a PNG picture", "image/spheres/sp2.png"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,7 +163,9 @@ TEST_F(LoadTextureTest, OutcomeOfEachKindOfFile) {
           LoadTexture(c.name, material);
           ADD_FAILURE() << "no error";
         } catch (const std::runtime_error& e) {
-          EXPECT_EQ(std::string(e.what()), c.message);
+          // The game's own name first, then the file on disk a player can go and look at.
+          EXPECT_EQ(std::string(e.what()),
+                    c.name + std::string(" (") + (fs::current_path() / c.onDisk).string() + "): " + c.reason);
         }
         // The settings are written before the picture is read; the old holder was of
         // another class, so it went with its picture.
@@ -241,7 +246,8 @@ TEST_F(LoadTextureTest, UnreadableFileNamesTheFileAndTheReason) {
     LoadTexture("locked.png", material);
     ADD_FAILURE() << "no error";
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), std::string("locked.png: cannot open (") + std::strerror(EACCES) + ")");
+    EXPECT_EQ(std::string(e.what()), "locked.png (" + (fs::current_path() / "locked.png").string() +
+                                         "): cannot open (" + std::strerror(EACCES) + ")");
   }
   ExpectSettings(material, CustomMaterial());
   EXPECT_EQ(material.Texture.Image()->pixels, Bytes{42});

@@ -1,0 +1,81 @@
+// Swollen explosions drawn by the real main form with the real ball pictures: one does not
+// hide another, they mix.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/uMain.h"
+#include "game/uGameObjectList.h"
+#include "game/uSharick.h"
+#include "game/uVorlManager.h"
+#include "gl_fixture.h"
+#include "media/texture_loader.h"
+#include "platform/system/random.h"
+
+namespace {
+
+class FieldLook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(CHAINBALLS_DATA_DIR);
+    std::uint64_t seed = 7;
+    platform::rnd::SetSeedSource([seed]() mutable { return seed++; });
+    app_ = std::make_unique<platform::TApplication>();
+    app_->SetExceptionSink([this](const std::string& m) { errors_.push_back(m); });
+    ASSERT_TRUE(app_->Initialize());
+    app_->CreateForm(mainForm);
+    app_->Step();
+    while (TimerTicks < 40) mainForm->timerTimer();  // past the splash
+  }
+  void TearDown() override {
+    app_.reset();
+    mainForm = nullptr;
+    platform::rnd::SetSeedSource(nullptr);
+    std::filesystem::current_path(old_);
+    EXPECT_TRUE(errors_.empty()) << errors_.front();
+  }
+
+  // Ball i of the level, showing picture spN, at (x, y) swollen to scale; the others go far off.
+  TSphere* Swollen(int i, int picture, float x, float y, float scale) {
+    TSphere* ball = GameManager->fObjects->Items(i);
+    LoadTexture("Image\\spheres\\sp" + std::to_string(picture) + ".png", ball->Material);
+    ball->Position = {x, y, 0};
+    ball->Scale = {scale, scale, 1};
+    for (int k = 2; k < GameManager->fObjects->Count(); ++k)
+      GameManager->fObjects->Items(k)->Position = {-13.5f, -6.5f + 0.2f * static_cast<float>(k), 0};
+    return ball;
+  }
+
+  static int Difference(const rtest::Rgba& a, const rtest::Rgba& b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+  }
+
+  std::unique_ptr<platform::TApplication> app_;
+  std::vector<std::string> errors_;
+  std::filesystem::path old_;
+};
+
+TEST_F(FieldLook, OverlappingExplosionsShowThroughEachOther) {
+  // Vermillion and sky blue at three times their size, overlapping around client (344, 223),
+  // which lies in the body of both (two thirds of the radius from each centre).
+  TSphere* red = Swollen(0, 0, -1, 0, 3);
+  TSphere* blue = Swollen(1, 1, 1, 0, 3);
+  const rtest::Rgba both = rtest::PixelAt(app_->Screenshot(), 344, 223);
+  red->Visible = false;
+  const rtest::Rgba blueAlone = rtest::PixelAt(app_->Screenshot(), 344, 223);
+  red->Visible = true;
+  blue->Visible = false;
+  const rtest::Rgba redAlone = rtest::PixelAt(app_->Screenshot(), 344, 223);
+
+  // Whichever is drawn on top, the other still shows: taking either away changes the mix.
+  EXPECT_GT(Difference(both, blueAlone), 40) << "the red one is hidden";
+  EXPECT_GT(Difference(both, redAlone), 40) << "the blue one is hidden";
+  // And each alone shows its coloured body there, not a hole.
+  const rtest::Rgba field = {20, 26, 36, 255};
+  EXPECT_GT(Difference(redAlone, field), 60) << "no red body";
+  EXPECT_GT(Difference(blueAlone, field), 60) << "no blue body";
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// The application icon: on a dark rounded tile, a small ball sets off a middle blast that
+// sets off a big one, three rings growing along a diagonal: a chain reaction at a glance.
+// Drawn anew at every size (no scaling), with line widths kept to whole pixels at the small
+// ones so it stays legible at 16 px.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common.h"
+
+namespace assetgen {
+
+namespace {
+
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+// The window's own icon, carried in the executable.
+constexpr int kWindowIconSize = 64;
+
+void rounded_square(cairo_t* cr, double x, double y, double side, double radius) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + side - radius, y + radius, radius, -M_PI / 2, 0);
+  cairo_arc(cr, x + side - radius, y + side - radius, radius, 0, M_PI / 2);
+  cairo_arc(cr, x + radius, y + side - radius, radius, M_PI / 2, M_PI);
+  cairo_arc(cr, x + radius, y + radius, radius, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+// A blast: a see-through coloured disc with a bright ring, as the game shows it swollen.
+void blast(cairo_t* cr, double cx, double cy, double r, Rgb c, double line) {
+  Pattern fill(cairo_pattern_create_radial(cx, cy, 0, cx, cy, r));
+  add_stop(fill.get(), 0.0, mix(c, kWhite, 0.55), 0.95);
+  add_stop(fill.get(), 0.6, c, 0.80);
+  add_stop(fill.get(), 1.0, shade(c, 0.8), 0.90);
+  cairo_set_source(cr, fill.get());
+  cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+  cairo_fill(cr);
+  set_source(cr, mix(c, kWhite, 0.5));
+  cairo_set_line_width(cr, line);
+  cairo_arc(cr, cx, cy, r - line / 2, 0, 2 * M_PI);
+  cairo_stroke(cr);
+}
+
+Surface draw_icon(int size) {
+  Surface s = make_surface(size, size);
+  Context c = make_context(s.get());
+  cairo_t* cr = c.get();
+  const double n = size;
+
+  // Tile: the field's dark blue, lighter towards the top.
+  const double inset = size <= 16 ? 0 : n / 32;
+  const double side = n - 2 * inset;
+  rounded_square(cr, inset, inset, side, side * 0.2);
+  Pattern tile(cairo_pattern_create_linear(0, inset, 0, inset + side));
+  add_stop(tile.get(), 0, kFieldLight);
+  add_stop(tile.get(), 1, kFieldDark);
+  cairo_set_source(cr, tile.get());
+  cairo_fill(cr);
+
+  // Rings in whole pixels at the small sizes, thinner in proportion at the large ones.
+  const double line = std::max(1.0, std::round(n / 22));
+  const double u = side;
+  const double ox = inset, oy = inset;
+  // From the big blast in the lower left up to the ball that started it in the upper right.
+  blast(cr, ox + 0.37 * u, oy + 0.63 * u, 0.30 * u, kBallColours[0], line);
+  blast(cr, ox + 0.66 * u, oy + 0.38 * u, 0.19 * u, kBallColours[2], line);
+  draw_ball(cr, ox + 0.83 * u, oy + 0.18 * u, std::max(1.6, 0.11 * u), kBallColours[1]);
+  return s;
+}
+
+}  // namespace
+
+void write_icons(const fs::path& icon_root) {
+  for (int size : kIconSizes) {
+    const std::string dim = std::to_string(size) + "x" + std::to_string(size);
+    const fs::path dir = icon_root / "hicolor" / dim / "apps";
+    ensure_dir(dir);
+    Surface s = draw_icon(size);
+    write_png(s.get(), dir / "chainballs.png");
+  }
+}
+
+void write_window_icon_source(const fs::path& generated_dir) {
+  ensure_dir(generated_dir);
+  Surface s = draw_icon(kWindowIconSize);
+  cairo_surface_flush(s.get());
+  // Cairo keeps premultiplied native-endian ARGB; the window wants straight RGBA bytes.
+  const unsigned char* data = cairo_image_surface_get_data(s.get());
+  const int stride = cairo_image_surface_get_stride(s.get());
+  std::vector<unsigned char> rgba;
+  rgba.reserve(static_cast<std::size_t>(kWindowIconSize) * kWindowIconSize * 4);
+  for (int y = 0; y < kWindowIconSize; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < kWindowIconSize; ++x) {
+      const std::uint32_t p = row[x];
+      const unsigned a = p >> 24;
+      const auto straight = [a](unsigned v) {
+        return static_cast<unsigned char>(a == 0 ? 0 : std::min(255u, (v * 255 + a / 2) / a));
+      };
+      rgba.push_back(straight((p >> 16) & 0xFF));
+      rgba.push_back(straight((p >> 8) & 0xFF));
+      rgba.push_back(straight(p & 0xFF));
+      rgba.push_back(static_cast<unsigned char>(a));
+    }
+  }
+  std::string src =
+      "// Drawn by tools/assetgen at build time; do not edit.\n"
+      "#include \"app/window_icon.h\"\n\n";
+  src += "const int kWindowIconSize = " + std::to_string(kWindowIconSize) + ";\n";
+  src += byte_array_source("kWindowIconRgba", rgba);
+  write_file(generated_dir / "window_icon.cpp", src);
+}
+
+}  // namespace assetgen
