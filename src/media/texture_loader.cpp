@@ -20,8 +20,8 @@ void LoadTexture(const std::string& requested, platform::TGLMaterial& material) 
   // counts. Pictures load one at a time on one thread, so the buffer can be shared.
   // Errors name the file as the game asks for it and where it was found on disk.
   std::error_code ec;
-  const std::filesystem::path onDisk = std::filesystem::absolute(*path, ec).lexically_normal();
-  const std::string shown = fileName + " (" + (ec ? path->string() : onDisk.string()) + ")";
+  const std::filesystem::path onDisk = std::filesystem::absolute(path, ec).lexically_normal();
+  const std::string shown = fileName + " (" + (ec ? path.string() : onDisk.string()) + ")";
 
   static char buffer[1 << 17];
   std::ifstream file;

@@ -226,7 +226,8 @@ TEST_F(LoadTextureTest, DenseScreensTakeTheTwiceSizePictureWhereThereIsOne) {
         LoadTexture(c.name, material);
         ADD_FAILURE() << "no error";
       } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "Image\\GUI\\broken@2x.png: not a PNG picture");
+        const std::string onDisk = (dir_ / "image" / "GUI" / "broken@2x.png").string();
+        EXPECT_EQ(std::string(e.what()), "Image\\GUI\\broken@2x.png (" + onDisk + "): not a PNG picture");
       }
       continue;
     }
