@@ -12,7 +12,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   struct Ratio {
     std::string name, numerator, denominator;
-    double goal;  // at most this many times the denominator
+    double goal;         // at most this many times the denominator; 0: no goal, shown only
+    std::string metric = {};  // a counter's name; empty: wall time per iteration
   };
   explicit RatioReporter(std::vector<Ratio> ratios)
       : ConsoleReporter(OO_Tabular), ratios_(std::move(ratios)) {}
@@ -26,6 +27,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::string key = r.run_name.function_name;
         if (!r.run_name.args.empty()) key += "/" + r.run_name.args;
         times_[key] = r.GetAdjustedRealTime();
+        for (const auto& [name, counter] : r.counters) counters_[key + "#" + name] = counter.value;
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -34,15 +36,29 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     for (const Ratio& q : ratios_) {
-      auto n = times_.find(q.numerator), d = times_.find(q.denominator);
-      if (n == times_.end() || d == times_.end() || d->second <= 0) continue;
-      const double ratio = n->second / d->second;
-      std::printf("RATIO %-40s %8.3f x  (goal <= %.2f x) %s\n", q.name.c_str(), ratio, q.goal,
-                  ratio <= q.goal ? "ok" : "OVER GOAL");
+      const double n = Value(q.numerator, q.metric), d = Value(q.denominator, q.metric);
+      if (n < 0 || d <= 0) continue;
+      const double ratio = n / d;
+      if (q.goal > 0)
+        std::printf("RATIO %-40s %8.3f x  (goal <= %.2f x) %s\n", q.name.c_str(), ratio, q.goal,
+                    ratio <= q.goal ? "ok" : "OVER GOAL");
+      else
+        std::printf("RATIO %-40s %8.3f x\n", q.name.c_str(), ratio);
     }
+  }
+
+  // The median (or single) figure of a benchmark: its wall time, or a counter; -1 if absent.
+  double Value(const std::string& benchmark, const std::string& metric = "") const {
+    if (metric.empty()) {
+      auto it = times_.find(benchmark);
+      return it == times_.end() ? -1 : it->second;
+    }
+    auto it = counters_.find(benchmark + "#" + metric);
+    return it == counters_.end() ? -1 : it->second;
   }
 
  private:
   std::vector<Ratio> ratios_;
   std::map<std::string, double> times_;
+  std::map<std::string, double> counters_;
 };

@@ -131,12 +131,18 @@ void BM_StartLevel60(benchmark::State& state) {
   }
 }
 
-// 60 ball pictures decoded with plain libpng: the four files in turn, as a level's random
-// picture numbers spread over them.
-void BM_PlainLibpng60(benchmark::State& state) {
+// The level start alone: balls made and their pictures loaded, nothing drawn or uploaded.
+void BM_StartLevel60Only(benchmark::State& state) {
+  ctx();
+  for (auto _ : state) GameManager->StartLevel(GameManager->fLevels[9]);
+}
+
+// Ball pictures decoded with plain libpng: the four files in turn, 60 times as a level's
+// random picture numbers spread over them, or each of the four once.
+void PlainLibpng(benchmark::State& state, int count) {
   ctx();  // in the data folder
   std::vector<std::string> files;
-  for (int i = 0; i < 60; ++i) files.push_back("Image/spheres/sp" + std::to_string(i % 4) + ".png");
+  for (int i = 0; i < count; ++i) files.push_back("Image/spheres/sp" + std::to_string(i % 4) + ".png");
   std::vector<unsigned char> pixels;
   for (auto _ : state) {
     for (const std::string& f : files) {
@@ -155,12 +161,17 @@ void BM_PlainLibpng60(benchmark::State& state) {
   }
 }
 
+void BM_PlainLibpng60(benchmark::State& state) { PlainLibpng(state, 60); }
+void BM_PlainLibpng4(benchmark::State& state) { PlainLibpng(state, 4); }
+
 }  // namespace
 
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListProgress60)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StartLevel60)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StartLevel60Only)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlainLibpng60)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainLibpng4)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -168,9 +179,17 @@ int main(int argc, char** argv) {
       {"list step (60 drifting) / empty frame", "BM_ListProgress60/0", "BM_EmptyFrame", 0.05},
       {"list step (60 exploding) / empty frame", "BM_ListProgress60/1", "BM_EmptyFrame", 0.05},
       {"StartLevel (60 balls) / plain libpng x60", "BM_StartLevel60", "BM_PlainLibpng60", 1.3},
+      {"StartLevel (60 balls) / plain libpng, 4 files", "BM_StartLevel60", "BM_PlainLibpng4", 0},
+      {"StartLevel, nothing drawn / plain libpng, 4 files", "BM_StartLevel60Only", "BM_PlainLibpng4", 0},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  const double start = reporter.Value("BM_StartLevel60"), only = reporter.Value("BM_StartLevel60Only");
+  const double four = reporter.Value("BM_PlainLibpng4");
+  if (start > 0 && only > 0 && four > 0)
+    std::printf("level start (60 balls, 4 files): %.2f ms with uploads and its first frame, %.2f ms without,"
+                " beside plain libpng decoding the 4 files: %.2f ms\n",
+                start, only, four);
   std::printf("StartLevel with 60 balls must also stay under one 60 Hz frame (16.7 ms).\n");
   return 0;
 }

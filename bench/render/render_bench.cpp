@@ -1,12 +1,19 @@
-// A frame with the game's load against an empty frame (clear + swap), side by side in one real
-// window. Run under Xvfb (llvmpipe): bench/run-benchmarks does.
+// What a frame costs the machine, side by side in one real window: the empty frame (clear and
+// swap), the game's ordinary load and the worst frame it can draw. Under llvmpipe most of the
+// work happens in the driver's own threads, so the figure that counts is the process CPU time
+// over all threads; wall time is printed beside it. Run under Xvfb: bench/run-benchmarks does.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <new>
+#include <string>
 
+#include "media/texture_loader.h"
 #include "platform/scene/bitmap_font.h"
 #include "platform/scene/sprites.h"
 #include "platform/window/application.h"
@@ -32,25 +39,42 @@ namespace {
 
 using namespace platform;
 
-TGLImage Ball(int seed) {
-  // 128 x 128 RGBA: a soft disc on clear ground, a different tint per ball.
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double WallSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// A GUI picture of the bar's kind: opaque face with a soft top edge, or a round button.
+TGLImage GuiPicture(int w, int h, bool round) {
   TGLImage img;
-  img.width = img.height = 128;
+  img.width = w;
+  img.height = h;
   img.channels = 4;
-  img.pixels.resize(128 * 128 * 4);
-  for (int y = 0; y < 128; ++y)
-    for (int x = 0; x < 128; ++x) {
-      const int dx = x - 64, dy = y - 64;
-      const bool in = dx * dx + dy * dy < 60 * 60;
-      std::uint8_t* p = &img.pixels[static_cast<std::size_t>(y * 128 + x) * 4];
-      p[0] = static_cast<std::uint8_t>(seed * 37 + x);
-      p[1] = static_cast<std::uint8_t>(seed * 91 + y);
-      p[2] = static_cast<std::uint8_t>(200 - seed);
-      p[3] = in ? 255 : 0;
+  img.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = &img.pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4];
+      const float dx = static_cast<float>(x) + 0.5f - static_cast<float>(w) / 2;
+      const float dy = static_cast<float>(y) + 0.5f - static_cast<float>(h) / 2;
+      const float edge = round ? static_cast<float>(w) / 2 - 1 - std::sqrt(dx * dx + dy * dy)
+                               : static_cast<float>(y) + 1;
+      p[0] = static_cast<std::uint8_t>(60 + y * 3);
+      p[1] = static_cast<std::uint8_t>(70 + (x * 5) % 64);
+      p[2] = static_cast<std::uint8_t>(110 + y);
+      p[3] = static_cast<std::uint8_t>(std::clamp(edge * 255.0f, 0.0f, 230.0f));
     }
   return img;
 }
 
+// The scene as the game builds it: the game's camera, 60 balls with the game's own pictures,
+// and the bar (panel, three buttons, score line) as HUD objects.
 class BenchForm : public TForm {
  public:
   BenchForm() {
@@ -60,45 +84,57 @@ class BenchForm : public TForm {
     gui = scene.AddNewChild<TGLDummyCube>();
     for (int i = 0; i < 60; ++i) {
       auto* s = world->AddNewChild<TGLSprite>();
-      s->Position = {-12.0f + static_cast<float>(i % 12) * 2.2f, -6.0f + static_cast<float>(i / 12) * 2.5f, 0};
-      s->Width = s->Height = 1;  // a ball: one unit, 24 px
+      LoadTexture("Image\\spheres\\sp" + std::to_string(i % 4) + ".png", s->Material);
+      balls[i] = s;
+    }
+    auto hud = [&](float x, float y, int w, int h, bool round) {
+      auto* s = gui->AddNewChild<TGLHUDSprite>();
+      s->Position = {x, y, 0};
+      s->Width = static_cast<float>(w);
+      s->Height = static_cast<float>(h);
+      s->Material.MaterialOptions = moIgnoreFog | moNoLighting;
       s->Material.Texture.Disabled = false;
       s->Material.Texture.TextureMode = TGLTextureMode::tmModulate;
       s->Material.BlendingMode = TBlendingMode::bmTransparency;
       s->Material.FrontProperties.Diffuse = {1, 1, 1, 1};
-      s->Material.Texture.SetImage(Ball(i));
-    }
-    auto* bar = gui->AddNewChild<TGLHUDSprite>();
-    bar->Position = {344, 17.5f, 0};
-    bar->Width = 688;
-    bar->Height = 35;
-    bar->Material.Texture.Disabled = false;
-    bar->Material.Texture.TextureMode = TGLTextureMode::tmModulate;
-    bar->Material.BlendingMode = TBlendingMode::bmTransparency;
-    bar->Material.Texture.SetImage(Ball(99));
-    for (int i = 0; i < 3; ++i) {
-      auto* b = gui->AddNewChild<TGLHUDSprite>();
-      b->Position = {560.0f + static_cast<float>(i) * 40, 17, 0};
-      b->Width = b->Height = 32;
-      b->Material.Texture.Disabled = false;
-      b->Material.Texture.TextureMode = TGLTextureMode::tmReplace;
-      b->Material.BlendingMode = TBlendingMode::bmTransparency;
-      b->Material.Texture.SetImage(Ball(100 + i));
-    }
+      s->Material.Texture.SetImage(GuiPicture(w, h, round));
+    };
+    hud(344, 430, 688, 35, false);
+    hud(32, 430, 32, 32, true);
+    hud(80, 430, 32, 32, true);
+    hud(656, 430, 32, 32, true);
     text = gui->AddNewChild<TGLHUDText>();
     text->BitmapFont = &font;
-    text->Text = platform::Utf8ToCp1251("шарики: 12/60 из 140    очки: 123456 ур 7");  // 40 characters
-    text->Position = {8, 6, 0};
-    text->ModulateColor = {0, 1, 0, 1};
+    text->Text = platform::Utf8ToCp1251("шарики: 12/60 из 22");
+    text->Position = {175, 415.5f, 0};
+    text->ModulateColor = {1, 1, 1, 1};
     view.Scene = &scene;
     view.Camera = camera;
     viewer = &view;
   }
+
+  // Ordinary: each ball at its own size, spread over the field as a level scatters them.
+  // Worst: every ball swollen to three times its size, all overlapping.
+  void Arrange(bool worst) {
+    for (int i = 0; i < 60; ++i) {
+      const float gx = static_cast<float>(i % 10), gy = static_cast<float>(i / 10);
+      TGLSprite* s = balls[i];
+      if (worst) {
+        s->Position = {-12.5f + gx * 2.8f, -6.0f + gy * 2.9f, 0};
+        s->Scale = {3, 3, 1};
+      } else {
+        s->Position = {-13.0f + gx * 2.9f + (i % 3) * 0.4f, -6.5f + gy * 2.9f, 0};
+        s->Scale = {1, 1, 1};
+      }
+    }
+  }
+
   TGLWindowsBitmapFont font;
   TGLScene scene;
   TGLCamera* camera;
   TGLDummyCube* world;
   TGLDummyCube* gui;
+  TGLSprite* balls[60] = {};
   TGLHUDText* text;
   TGLSceneViewer view;
 };
@@ -108,6 +144,7 @@ struct Context {
   BenchForm* form = nullptr;
   bool ok = false;
   Context() {
+    std::filesystem::current_path(CHAINBALLS_DATA_DIR);
     ok = app.Initialize();
     if (ok) app.CreateForm(form);
   }
@@ -118,39 +155,71 @@ Context& ctx() {
   return c;
 }
 
-void Frames(benchmark::State& state, bool loaded) {
+enum class Load { Empty, Game, Worst };
+
+void Frames(benchmark::State& state, Load load) {
   Context& c = ctx();
   if (!c.ok) {
     state.SkipWithError("no window (run under xvfb-run)");
     return;
   }
-  c.form->world->Visible = c.form->gui->Visible = loaded;
+  c.form->world->Visible = c.form->gui->Visible = load != Load::Empty;
+  c.form->Arrange(load == Load::Worst);
   for (int i = 0; i < 5; ++i) c.app.Redraw();  // uploads and layouts happen here
   const long long before = g_allocations.load();
   long long frames = 0;
+  const double cpu0 = ProcessCpuSeconds(), wall0 = WallSeconds();
   for (auto _ : state) {
     c.app.Redraw();  // draw, glFinish, swap
     ++frames;
   }
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+  const double cpu = ProcessCpuSeconds() - cpu0, wall = WallSeconds() - wall0;
+  const double n = static_cast<double>(std::max(frames, 1LL));
+  state.counters["proc_cpu_ms"] = cpu * 1e3 / n;
+  state.counters["wall_ms"] = wall * 1e3 / n;
+  state.counters["allocs_per_frame"] = static_cast<double>(g_allocations.load() - before) / n;
 }
 
-void BM_EmptyFrame(benchmark::State& state) { Frames(state, false); }
-void BM_GameLoadFrame(benchmark::State& state) { Frames(state, true); }
+void BM_EmptyFrame(benchmark::State& state) { Frames(state, Load::Empty); }
+void BM_GameLoadFrame(benchmark::State& state) { Frames(state, Load::Game); }
+void BM_WorstFrame(benchmark::State& state) { Frames(state, Load::Worst); }
 
 }  // namespace
 
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_GameLoadFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_EmptyFrame)->Name("BM_EmptyFrame/again")->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+// Several rounds each, interleaved by --benchmark_enable_random_interleaving in main: the
+// medians of a busy shared machine still compare like with like.
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->UseRealTime()->Repetitions(7);
+BENCHMARK(BM_GameLoadFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->UseRealTime()->Repetitions(7);
+BENCHMARK(BM_WorstFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->UseRealTime()->Repetitions(7);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // Rounds of the three frames take turns, so a slow moment falls on all of them alike.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  std::string aggregates = "--benchmark_report_aggregates_only=true";
+  args.insert(args.begin() + 1, {interleave.data(), aggregates.data()});
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   RatioReporter reporter({
-      {"game-load frame / empty frame", "BM_GameLoadFrame", "BM_EmptyFrame", 2.0},
+      {"game-load frame / empty frame (process CPU)", "BM_GameLoadFrame", "BM_EmptyFrame", 2.0, "proc_cpu_ms"},
+      {"worst frame / empty frame (process CPU)", "BM_WorstFrame", "BM_EmptyFrame", 0, "proc_cpu_ms"},
+      {"game-load frame / empty frame (wall)", "BM_GameLoadFrame", "BM_EmptyFrame", 0, "wall_ms"},
+      {"worst frame / empty frame (wall)", "BM_WorstFrame", "BM_EmptyFrame", 0, "wall_ms"},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  const double empty = reporter.Value("BM_EmptyFrame", "proc_cpu_ms");
+  const double game = reporter.Value("BM_GameLoadFrame", "proc_cpu_ms");
+  const double worst = reporter.Value("BM_WorstFrame", "proc_cpu_ms");
+  if (empty > 0 && game > 0 && worst > 0) {
+    std::printf("empty frame: %.3f ms process CPU, %.3f ms wall\n", empty,
+                reporter.Value("BM_EmptyFrame", "wall_ms"));
+    std::printf("game-load frame: %.3f ms process CPU, %.3f ms wall\n", game,
+                reporter.Value("BM_GameLoadFrame", "wall_ms"));
+    std::printf("game-load frame / empty frame: %.2f x process CPU\n", game / empty);
+    std::printf("worst frame: %.2f ms process CPU\n", worst);
+    std::printf("goals: game-load <= 2.00 x empty %s; worst < 4 ms %s\n", game / empty <= 2.0 ? "ok" : "OVER",
+                worst < 4.0 ? "ok" : "OVER");
+  }
   return 0;
 }

@@ -192,6 +192,10 @@ platform::TGLImage Decode(Source& src) {
       layout.height > image.pixels.max_size() / rowBytes)
     throw PngError("damaged PNG picture (row size out of range)");
   const std::size_t total = rowBytes * layout.height;
+  if (total > kMaxPngBytes)
+    throw PngError("picture too large: " + std::to_string(layout.width) + " x " + std::to_string(layout.height) +
+                   " takes " + std::to_string((total + (1u << 20) - 1) >> 20) + " MiB decoded (limit " +
+                   std::to_string(kMaxPngBytes >> 20) + " MiB)");
 
   if (layout.passes > 1) {
     // Each pass fills in part of every row, so the whole picture is needed at once.

@@ -14,6 +14,9 @@ struct PngError : std::runtime_error {
 
 // Pictures larger than this in either direction are refused as damaged.
 constexpr std::uint32_t kMaxPngSide = 8192;
+// And so is a picture whose decoded pixels would take more than this: room for 4096 x 4096
+// RGBA at 8 bits, while a small file declaring 8192 x 8192 cannot make us take gigabytes.
+constexpr std::size_t kMaxPngBytes = std::size_t{64} << 20;
 
 bool HasPngSignature(const std::uint8_t* data, std::size_t size);
 

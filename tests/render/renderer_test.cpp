@@ -193,6 +193,29 @@ TEST_F(RendererTest, NewPictureIsUploaded) {
   EXPECT_TRUE(ColourNear(Frame(), kCx, kCy, {255, 255, 0, 255}));
 }
 
+TEST_F(RendererTest, MaterialsHoldingOnePictureShareOneTexture) {
+  TGLSprite* a = rtest::AddPictureSprite(form->world, -4, 0, {255, 0, 0, 255});
+  TGLSprite* b = rtest::AddPictureSprite(form->world, 4, 0, {0, 0, 0, 255});
+  TGLSprite* keyed = rtest::AddPictureSprite(form->world, 0, 4, {0, 0, 0, 255});
+  b->Material.Texture.ShareImage(a->Material.Texture.SharedImage());
+  keyed->Material.Texture.ShareImage(a->Material.Texture.SharedImage());
+  keyed->Material.Texture.ImageAlpha = TGLTextureImageAlpha::tiaTopLeftPointColorTransparent;
+  keyed->Material.BlendingMode = TBlendingMode::bmTransparency;
+  const TGLImage f = Frame();
+  EXPECT_TRUE(ColourNear(f, kCx - 96, kCy, {255, 0, 0, 255}));
+  EXPECT_TRUE(ColourNear(f, kCx + 96, kCy, {255, 0, 0, 255}));
+  EXPECT_TRUE(ColourNear(f, kCx, kCy - 96, kBlack));  // its own alpha rule, its own texture
+  ASSERT_NE(a->Material.RenderData, nullptr);
+  EXPECT_EQ(a->Material.RenderData, b->Material.RenderData);
+  EXPECT_NE(keyed->Material.RenderData, a->Material.RenderData);
+  // A new picture in one of them gives it a texture of its own and leaves the other alone.
+  b->Material.Texture.SetImage(rtest::Solid(8, 8, {0, 255, 0, 255}));
+  const TGLImage g = Frame();
+  EXPECT_TRUE(ColourNear(g, kCx - 96, kCy, {255, 0, 0, 255}));
+  EXPECT_TRUE(ColourNear(g, kCx + 96, kCy, {0, 255, 0, 255}));
+  EXPECT_NE(a->Material.RenderData, b->Material.RenderData);
+}
+
 struct HiddenCase {
   const char* name;
   std::function<void(rtest::SceneForm&, TGLSprite&)> setup;

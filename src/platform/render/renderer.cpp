@@ -76,6 +76,8 @@ struct TextureRecord {
   int layer = -1;
   std::uint64_t version = 0;
   std::uintptr_t source = 0;  // identity of the uploaded pixels (alpha rule, buffer)
+  std::weak_ptr<const TGLImage> picture;  // a material's picture, which others may share
+  GLint minFilter = 0, magFilter = 0;
   bool usable = false;
   std::shared_ptr<ContextState> alive;
 
@@ -259,6 +261,8 @@ struct Renderer::Impl {
   std::shared_ptr<void> whiteSlot;
   GLuint white = 0;
   std::vector<std::shared_ptr<ArrayPool>> pools;  // shared pools, by picture size and filters
+  // Materials holding one picture (one file loaded for many balls) share one texture.
+  std::unordered_multimap<const TGLImage*, std::weak_ptr<TextureRecord>> byPicture;
   std::vector<std::uint8_t> mipA, mipB;
   std::size_t vboBytes = 0;
   std::uint32_t iboQuads = 0;
@@ -355,9 +359,16 @@ struct Renderer::Impl {
           break;
         }
       if (!rec.pool) {
-        // Room for a level's worth of balls in a few MiB.
+        // Pools start small and each new one doubles what those of its kind hold, up to a
+        // few MiB: the driver keeps every layer in memory whether it is used or not.
+        int held = 0;
+        for (const auto& p : pools)
+          if (p->width == w && p->height == h && (p->levels > 1) == mipmaps && p->minFilter == minF &&
+              p->magFilter == magF)
+            held += p->capacity;
         const std::size_t layerBytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-        const int capacity = static_cast<int>(std::clamp<std::size_t>((4u << 20) / layerBytes, 1, 64));
+        const int budget = static_cast<int>(std::clamp<std::size_t>((4u << 20) / layerBytes, 1, 64));
+        const int capacity = std::clamp(held == 0 ? 4 : held, 1, budget);
         rec.pool = makePool(w, h, mipmaps, minF, magF, capacity);
         pools.push_back(rec.pool);
       }
@@ -382,34 +393,53 @@ struct Renderer::Impl {
 
   // Drops pools no picture uses any more.
   void prunePools() {
+    std::erase_if(byPicture, [](const auto& kv) { return kv.second.expired(); });
     std::erase_if(pools, [](const std::shared_ptr<ArrayPool>& p) { return p.use_count() == 1; });
   }
 
   // The material's texture, uploaded when its picture changed; 0 when it draws untextured.
+  // Materials holding the same picture with the same alpha rule and filters share one.
   GLuint materialTexture(TGLMaterial& m) {
     const TGLTexture& tex = m.Texture;
-    const TGLImage* img = tex.Image();
+    const std::shared_ptr<const TGLImage>& img = tex.SharedImage();
     if (tex.Disabled || img == nullptr) return 0;
-    TextureRecord& rec = record(m.RenderData);
     const GLint minF = glMinFilter(tex.MinFilter);
     const GLint magF = tex.MagFilter == TGLMagFilter::maNearest ? GL_NEAREST : GL_LINEAR;
     const auto source = static_cast<std::uintptr_t>(tex.ImageAlpha);
-    const bool filtersChanged =
-        rec.pool && (rec.pool->minFilter != minF || rec.pool->magFilter != magF);
-    if (rec.version != tex.ImageVersion() || rec.source != source || filtersChanged) {
-      rec.version = tex.ImageVersion();
-      rec.source = source;
-      rec.usable = false;
-      rec.release();
-      if (imageUsable(*img)) {
-        convertToRgba8(*img, tex.ImageAlpha, scratch);
-        const bool mip = minF != GL_LINEAR && minF != GL_NEAREST;
-        upload(rec, img->width, img->height, mip, minF, magF, true);
+    auto fits = [&](const TextureRecord& r) {
+      return r.alive == alive && r.source == source && r.minFilter == minF && r.magFilter == magF &&
+             !r.picture.owner_before(img) && !img.owner_before(r.picture) && !r.picture.expired();
+    };
+    auto* rec = static_cast<TextureRecord*>(m.RenderData.get());
+    if (rec == nullptr || !fits(*rec)) {
+      rec = nullptr;
+      const auto [first, last] = byPicture.equal_range(img.get());
+      for (auto it = first; it != last; ++it)
+        if (auto shared = it->second.lock(); shared && fits(*shared)) {
+          rec = shared.get();
+          m.RenderData = std::move(shared);
+          break;
+        }
+      if (rec == nullptr) {
+        auto fresh = std::make_shared<TextureRecord>();
+        fresh->alive = alive;
+        fresh->picture = img;
+        fresh->source = source;
+        fresh->minFilter = minF;
+        fresh->magFilter = magF;
+        if (imageUsable(*img)) {
+          convertToRgba8(*img, tex.ImageAlpha, scratch);
+          const bool mip = minF != GL_LINEAR && minF != GL_NEAREST;
+          upload(*fresh, img->width, img->height, mip, minF, magF, true);
+        }
+        rec = fresh.get();
+        byPicture.emplace(img.get(), fresh);
+        m.RenderData = std::move(fresh);
       }
     }
-    if (!rec.usable) return 0;
-    layer = static_cast<float>(rec.layer);
-    return rec.pool->texture;
+    if (!rec->usable) return 0;
+    layer = static_cast<float>(rec->layer);
+    return rec->pool->texture;
   }
 
   GLuint fontTexture(TGLWindowsBitmapFont& font) {
@@ -434,6 +464,8 @@ struct Renderer::Impl {
 
   void material(TGLMaterial& m, GLuint& texture, Blend& blend, TColor4f& color, float& mode,
                 float& alphaRef) {
+    blend = Blend::None;
+    alphaRef = kKeepAll;
     texture = materialTexture(m);
     color = m.FrontProperties.Diffuse;
     mode = 0;
@@ -647,6 +679,7 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
 Renderer::~Renderer() {
   Impl& d = *impl_;
   d.layouts.clear();
+  d.byPicture.clear();
   d.whiteSlot.reset();
   d.pools.clear();
   glDeleteBuffers(1, &d.vbo);

@@ -10,8 +10,10 @@ void TGLTexture::SetImageClassName(const std::string& name) {
   ClearImage();
 }
 
-void TGLTexture::SetImage(TGLImage image) {
-  image_ = std::make_unique<TGLImage>(std::move(image));
+void TGLTexture::SetImage(TGLImage image) { ShareImage(std::make_shared<const TGLImage>(std::move(image))); }
+
+void TGLTexture::ShareImage(std::shared_ptr<const TGLImage> image) {
+  image_ = std::move(image);
   ++version_;
 }
 

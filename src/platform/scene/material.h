@@ -63,13 +63,17 @@ class TGLTexture {
 
   const TGLImage* Image() const { return image_.get(); }  // nullptr: no picture
   void SetImage(TGLImage image);
+  // Holds a picture that other materials may hold too (one file loaded twice): they share
+  // its pixels and, in the renderer, its texture.
+  void ShareImage(std::shared_ptr<const TGLImage> image);
+  const std::shared_ptr<const TGLImage>& SharedImage() const { return image_; }
   void ClearImage();
   // Grows whenever the picture (or its alpha setting) changes, so the renderer knows to upload.
   std::uint64_t ImageVersion() const { return version_; }
 
  private:
   std::string imageClassName_ = "TGLPersistentImage";
-  std::unique_ptr<TGLImage> image_;
+  std::shared_ptr<const TGLImage> image_;
   std::uint64_t version_ = 0;
 };
 

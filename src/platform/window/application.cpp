@@ -115,9 +115,11 @@ struct TApplication::Impl {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
     bool failed = false;
-    TGLImage image;
+    TGLImage image;  // only its size once the texture holds the pixels
     OverlayImage cache;
+    std::uint64_t shownIn = 0;  // the last frame that drew it
   };
+  std::uint64_t frames = 0;
   std::unordered_map<const TImage*, Picture> pictures;
 
   // Chooses the scale for a fresh window: the player's setting, else the desktop's.
@@ -479,9 +481,13 @@ struct LoopAccess {
       r.BeginFrame(cw, ch, dw, dh, v != nullptr ? v->BackgroundColor : TColor4f{0, 0, 0, 1});
       if (v != nullptr && v->Scene != nullptr)
         r.DrawScene(*v->Scene, v->Camera != nullptr ? *v->Camera : d.fallbackCamera, v->Width, v->Height);
+      ++d.frames;
       if (f != nullptr)
         for (const TPanel* p : f->panels)
           if (p != nullptr && p->Visible) panel(app, *p);
+      // A splash picture no longer shown gives back its texture (decoded again if it returns).
+      if (!d.pictures.empty())
+        std::erase_if(d.pictures, [&](const auto& kv) { return kv.second.shownIn != d.frames; });
       r.EndFrame();
       if (finish) r.Finish();
     } catch (const std::exception& e) {
@@ -515,6 +521,7 @@ struct LoopAccess {
         if (pic.failed) errorLine("splash picture not shown: " + error);
       }
       if (pic.failed) continue;
+      pic.shownIn = d.frames;
       const ClientRect box{area.x + static_cast<float>(img->Left), area.y + static_cast<float>(img->Top),
                            static_cast<float>(img->Width), static_cast<float>(img->Height)};
       const float cx0 = std::max(box.x, area.x), cy0 = std::max(box.y, area.y);
@@ -526,6 +533,11 @@ struct LoopAccess {
                                           : ClientRect{box.x, box.y, static_cast<float>(pic.image.width) / density,
                                                        static_cast<float>(pic.image.height) / density};
       r.DrawOverlayImage(pic.cache, pic.image, dst, clip);
+      // Uploaded: nothing reads the decoded pixels again.
+      if (pic.cache.renderData != nullptr && !pic.image.pixels.empty()) {
+        pic.image.pixels.clear();
+        pic.image.pixels.shrink_to_fit();
+      }
     }
   }
 

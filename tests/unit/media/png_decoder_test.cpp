@@ -169,6 +169,12 @@ TEST(PngDecoder, RefusesDamagedFilesWithAClearMessage) {
       {"cut_before_iend", Cut(good, good.size() - 6), "truncated PNG picture"},
       {"huge_header", HugeHeaderPng(100000, 100000), "picture too large: 100000 x 100000 (limit 8192 x 8192)"},
       {"one_too_wide", HugeHeaderPng(8193, 1), "picture too large: 8193 x 1 (limit 8192 x 8192)"},
+      // The decoded size counts too: 8192 x 8192 RGBA would take 256 MiB from a tiny file.
+      {"over_the_byte_bound", HugeHeaderPng(8192, 8192),
+       "picture too large: 8192 x 8192 takes 256 MiB decoded (limit 64 MiB)"},
+      {"one_row_over_the_byte_bound", HugeHeaderPng(4096, 4097),
+       "picture too large: 4096 x 4097 takes 65 MiB decoded (limit 64 MiB)"},
+      {"at_the_byte_bound", HugeHeaderPng(4096, 4096), "damaged PNG picture (*"},
       {"huge_header_bad_crc", WithFlippedByte(HugeHeaderPng(1, 90000), 29),
        "picture too large: 1 x 90000 (limit 8192 x 8192)"},
       {"bad_header_crc", WithFlippedByte(good, 29), "damaged PNG picture (*"},

@@ -4,14 +4,36 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "platform/system/files.h"
 #include "unit/media/png_fixtures.h"
+
+// The largest single allocation while watched: a refused picture must not get its pixels.
+namespace {
+std::atomic<bool> g_watch{false};
+std::atomic<std::size_t> g_largest{0};
+}  // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+  if (g_watch.load(std::memory_order_relaxed) && n > g_largest.load(std::memory_order_relaxed))
+    g_largest.store(n, std::memory_order_relaxed);
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -252,6 +274,75 @@ TEST_F(LoadTextureTest, UnreadableFileNamesTheFileAndTheReason) {
   }
   ExpectSettings(material, CustomMaterial());
   EXPECT_EQ(material.Texture.Image()->pixels, Bytes{42});
+}
+
+TEST_F(LoadTextureTest, MaterialsLoadingTheSameFileShareOnePicture) {
+  // Two spellings that resolve to the same file on disk.
+  TGLMaterial a = CustomMaterial(), b, other;
+  LoadTexture("Image\\spheres\\sp1.png", a);
+  LoadTexture("IMAGE\\Spheres\\SP1.PNG", b);
+  LoadTexture("image\\x.png", other);
+  ASSERT_NE(a.Texture.Image(), nullptr);
+  EXPECT_EQ(a.Texture.Image(), b.Texture.Image());
+  EXPECT_NE(other.Texture.Image(), a.Texture.Image());
+  EXPECT_EQ(b.Texture.Image()->pixels, RgbaPicture(4, 3, 1).rows);
+  // The shared picture comes with the same settings as a decoded one.
+  ExpectSettings(a, LoadedSettings());
+  TGLMaterial fresh = CustomMaterial();
+  LoadTexture("Image\\spheres\\sp1.png", fresh);
+  ExpectSettings(fresh, LoadedSettings());
+  EXPECT_EQ(fresh.Texture.Image(), a.Texture.Image());
+}
+
+TEST_F(LoadTextureTest, ChangedFileIsReadAfresh) {
+  const fs::path file = "image/spheres/sp1.png";
+  const auto written = fs::last_write_time(file);
+  const struct {
+    const char* name;
+    Bytes bytes;
+    fs::file_time_type modified;
+    Bytes pixels;
+  } cases[] = {
+      // Another picture, stamped with the old time (a clock that did not move on).
+      {"other size", WritePng(RgbaPicture(5, 2, 4)), written, RgbaPicture(5, 2, 4).rows},
+      // The same bytes written again later.
+      {"later time", ball_, written + std::chrono::seconds(1), RgbaPicture(4, 3, 1).rows},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(file, ball_);
+    fs::last_write_time(file, written);
+    TGLMaterial before;
+    LoadTexture("Image\\spheres\\sp1.png", before);
+    WriteFile(file, c.bytes);
+    fs::last_write_time(file, c.modified);
+    TGLMaterial after;
+    LoadTexture("Image\\spheres\\sp1.png", after);
+    ASSERT_NE(after.Texture.Image(), nullptr);
+    EXPECT_NE(after.Texture.Image(), before.Texture.Image());
+    EXPECT_EQ(after.Texture.Image()->pixels, c.pixels);
+    EXPECT_EQ(before.Texture.Image()->pixels, RgbaPicture(4, 3, 1).rows);  // the old one stays
+  }
+}
+
+TEST_F(LoadTextureTest, PictureOverTheByteBoundIsRefusedBeforeItsPixels) {
+  // 261 KB on disk would decode to 256 MiB.
+  WriteFile("image/spheres/sp2.png", HugeHeaderPng(8192, 8192));
+  TGLMaterial material = CustomMaterial();
+  std::string message = "(no error)";
+  g_largest = 0;
+  g_watch = true;
+  try {
+    LoadTexture("Image\\spheres\\sp2.png", material);
+  } catch (const std::runtime_error& e) {
+    message = e.what();
+  }
+  g_watch = false;
+  EXPECT_NE(message.find("sp2.png"), std::string::npos) << message;
+  const std::string reason = "picture too large: 8192 x 8192 takes 256 MiB decoded (limit 64 MiB)";
+  EXPECT_TRUE(message.size() > reason.size() && message.ends_with(": " + reason)) << message;
+  EXPECT_LT(g_largest.load(), std::size_t{64} << 10);
+  EXPECT_EQ(material.Texture.Image(), nullptr);
 }
 
 TEST(LoadTextureFromStream, ReadsFromTheStartWhereverTheStreamStands) {

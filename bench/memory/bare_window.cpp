@@ -1,0 +1,37 @@
+// The baseline for the game's memory: a bare SDL window of the game's size with the same
+// OpenGL 3.3 core context, cleared and swapped at 60 Hz until it is killed.
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdio>
+
+int main() {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+    std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_Window* window = SDL_CreateWindow("", 192, 114, 688, 446, SDL_WINDOW_OPENGL);
+  SDL_GLContext gl = window ? SDL_GL_CreateContext(window) : nullptr;
+  if (gl == nullptr) {
+    std::fprintf(stderr, "bare_window: no OpenGL 3.3: %s\n", SDL_GetError());
+    return 1;
+  }
+  for (bool quit = false; !quit;) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+      if (e.type == SDL_QUIT) quit = true;
+    glClearColor(0.08f, 0.1f, 0.14f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SDL_GL_SwapWindow(window);
+    SDL_Delay(16);
+  }
+  SDL_GL_DeleteContext(gl);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return 0;
+}
