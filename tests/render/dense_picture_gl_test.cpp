@@ -5,8 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
+#include "app/uMain.h"
+#include "game/uVorlManager.h"
 #include "gl_fixture.h"
+#include "gui/uVorlGUI.h"
 #include "media/texture_loader.h"
 #include "unit/media/png_fixtures.h"
 
@@ -63,4 +67,32 @@ TEST(DensePictureGL, HudSpriteShowsTheTwiceSizePictureAtItsClientSize) {
   }
   fs::current_path(old);
   fs::remove_all(dir);
+}
+
+TEST(DensePictureGL, TheBarTakesItsTwiceSizePicturesOnADenseScreen) {
+  const fs::path old = fs::current_path();
+  fs::current_path(CHAINBALLS_DATA_DIR);
+  for (const int s : {1, 2}) {
+    SCOPED_TRACE(s);
+    rtest::ScaleSetting setting(std::to_string(s).c_str());
+    auto app = std::make_unique<TApplication>();
+    ASSERT_TRUE(app->Initialize());
+    app->CreateForm(mainForm);
+    app->Step();
+    ASSERT_EQ(app->Scale(), s);
+    const auto size = [](const TGLHUDSprite* sprite) {
+      const auto& image = sprite->Material.Texture.SharedImage();
+      return image ? std::pair{image->width, image->height} : std::pair{0, 0};
+    };
+    // The drawn pictures have s times the pixels; the sprites keep their client size.
+    const TVorlGUI& gui = *GameManager->fGUI;
+    EXPECT_EQ(size(gui.fpanel.get()), (std::pair{688 * s, 35 * s}));
+    for (const TGUIButton* button : {gui.fExit_btn, gui.fNext_lvl_btn, gui.fRestart_lvl_btn})
+      for (const TGLHUDSprite* sprite : {button->fNormal, button->fPress, button->fRollover})
+        EXPECT_EQ(size(sprite), (std::pair{32 * s, 32 * s}));
+    EXPECT_EQ(gui.fpanel->Width, 688);
+    app.reset();  // the form's destroy handler still reaches the main form
+    mainForm = nullptr;
+  }
+  fs::current_path(old);
 }

@@ -108,7 +108,8 @@ std::string byte_array_source(std::string_view name, const std::vector<unsigned 
 // Image/spheres/sp0.png .. sp3.png under the data folder.
 void write_ball_pictures(const fs::path& data_dir);
 // Image/GUI/panel.png and the nine button pictures <exit|next|restart>_btn_<normal|press|
-// rollover>.png under the data folder; the single pictures below draw at s times the size.
+// rollover>.png under the data folder, each also as name@2x.png at twice the size; the single
+// pictures below draw at s times the size.
 void write_gui_pictures(const fs::path& data_dir);
 void write_panel_picture(const fs::path& file, int s);
 void write_button_picture(const fs::path& file, const std::string& button, const std::string& look, int s);

@@ -280,6 +280,42 @@ TEST(GuiPictures, ButtonsPushedInWhenPressedAndLitUnderThePointer) {
   }
 }
 
+TEST(GuiPictures, TwiceSizeSetIsTheSamePictureDrawnSharper) {
+  std::vector<std::string> names = {"panel"};
+  for (const char* button : {"exit", "next", "restart"})
+    for (const char* look : {"normal", "press", "rollover"}) names.push_back(std::string(button) + "_btn_" + look);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const Rgba small = read_png(gui_file("data", name));
+    const Rgba large = read_png(gui_file("data", name + "@2x"));
+    ASSERT_EQ(large.width, 2 * small.width);
+    ASSERT_EQ(large.height, 2 * small.height);
+    EXPECT_EQ(large.format, static_cast<std::uint32_t>(PNG_FORMAT_RGBA));
+    // Colours weighted by their alpha, as the blend sees them.
+    const auto value = [](const Rgba& img, int x, int y, int k) {
+      const unsigned char* p = img.at(x, y);
+      return k == 3 ? p[3] : p[k] * p[3] / 255.0;
+    };
+    double diff = 0, fine = 0;
+    for (int y = 0; y < small.height; ++y)
+      for (int x = 0; x < small.width; ++x)
+        for (int k = 0; k < 4; ++k) {
+          double block[4], mean = 0;
+          for (int d = 0; d < 4; ++d) mean += block[d] = value(large, 2 * x + d % 2, 2 * y + d / 2, k) / 4.0;
+          diff += std::abs(mean - value(small, x, y, k));
+          for (double b : block) fine += std::abs(4.0 * b - mean);
+        }
+    const double n = static_cast<double>(small.width) * small.height * 4;
+    // Averaged down, each 2 x 2 block gives the ordinary picture's pixel (about 0.3 to 0.9
+    // levels on average: only antialiased edges differ; an icon a quarter thinner gives 2.5).
+    EXPECT_LT(diff / n, 1.5);
+    // Drawn at twice the size, not copied up: edges inside the blocks (a plain copy has none).
+    if (name != "panel") {
+      EXPECT_GT(fine / n, 8.0);
+    }
+  }
+}
+
 TEST(SplashPictures, DecodeToTheirSizesWithDarkDetailedContent) {
   struct Case {
     const char* name;
@@ -404,7 +440,8 @@ TEST(Assetgen, WritesTheSameBytesAgain) {
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(read_bytes(ball_file(dir.path() / "data", i)), read_bytes(ball_file("data", i))) << "sp" << i;
   EXPECT_EQ(read_bytes(dir.path() / "gen" / "splash_pictures.cpp"), read_bytes(GENERATED_SPLASH_SOURCE));
-  for (const char* name : {"panel", "exit_btn_normal", "next_btn_press", "restart_btn_rollover"})
+  for (const char* name : {"panel", "exit_btn_normal", "next_btn_press", "restart_btn_rollover", "panel@2x",
+                           "exit_btn_rollover@2x"})
     EXPECT_EQ(read_bytes(gui_file(dir.path() / "data", name)), read_bytes(gui_file("data", name))) << name;
   for (const char* icon : {"hicolor/16x16/apps/chainballs.png", "hicolor/256x256/apps/chainballs.png"})
     EXPECT_EQ(read_bytes(dir.path() / "icons" / icon), read_bytes(fs::path("icons") / icon)) << icon;
