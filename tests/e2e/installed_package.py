@@ -55,6 +55,11 @@ def main():
               os.path.join(share, "metainfo", "io.github.chainballs.chainballs.metainfo.xml")]
     wanted += [os.path.join(share, "icons", "hicolor", "%dx%d" % (n, n), "apps", "chainballs.png")
                for n in ICON_SIZES]
+    # The bar's pictures, each with its twice-size twin for dense screens.
+    bar = ["panel"] + ["%s_btn_%s" % (b, l) for b in ("exit", "next", "restart")
+                       for l in ("normal", "press", "rollover")]
+    wanted += [os.path.join(share, "chainballs", "Image", "GUI", name + suffix)
+               for name in bar for suffix in (".png", "@2x.png")]
     for path in wanted:
         assert os.path.isfile(path), "missing from the package: " + os.path.relpath(path, root)
 
