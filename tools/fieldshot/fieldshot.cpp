@@ -1,11 +1,15 @@
 // fieldshot: pictures of the running game for the README and for judging its look.
 //   fieldshot <data dir> <out dir>
-// Plays the last level (60 balls) with a fixed seed, takes the field with every ball at its
-// normal size, sets off the ball with the most neighbours and takes the frame in which the
-// most explosions are at full swell together. Needs a display (or SDL_VIDEODRIVER=offscreen).
+// With a fixed seed: plays the first level until two balls drift close, sets one off and takes
+// the frame in which the passed level's chain glows brightest (level-passed.png); then plays
+// the last level (60 balls), takes the field with every ball at its normal size (field.png),
+// sets off the ball with the most neighbours and takes the frame in which the most explosions
+// are at full swell together (chain.png). CHAINBALLS_SCALE works as in the game. Needs a
+// display (or SDL_VIDEODRIVER=offscreen).
 #include <png.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -44,6 +48,61 @@ void frames(platform::TApplication& app, int n) {
   }
 }
 
+void click(platform::TApplication& app, const TSphere* ball) {
+  // World units to client pixels: the camera shows 24.08 pixels to a unit around (344, 223).
+  const int px = static_cast<int>(344 + ball->Position.x * 24.08f);
+  const int py = static_cast<int>(223 - ball->Position.y * 24.08f);
+  using Action = platform::TApplication::TMouseAction;
+  app.PostMouseEvent(Action::maDown, platform::TMouseButton::mbLeft, px, py);
+  app.PostMouseEvent(Action::maUp, platform::TMouseButton::mbLeft, px, py);
+}
+
+// The first level passed by a real chain, caught while its explosions still glow. Tries a
+// fresh start of the level until a chain catches enough balls; false when none did.
+bool levelPassed(platform::TApplication& app, const std::filesystem::path& file) {
+  TGameObjectList& balls = *GameManager->fObjects;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    GameManager->RestartLevel();
+    // Wait for two balls close enough that one's explosion will reach the other, and far
+    // enough apart that the two explosions overlap only in part.
+    int first = -1;
+    for (int f = 0; f < 900 && first < 0; ++f) {
+      frames(app, 1);
+      for (int i = 0; i < balls.Count() && first < 0; ++i)
+        for (int j = i + 1; j < balls.Count(); ++j) {
+          const float dx = balls.Items(i)->Position.x - balls.Items(j)->Position.x;
+          const float dy = balls.Items(i)->Position.y - balls.Items(j)->Position.y;
+          const float d2 = dx * dx + dy * dy;
+          if (d2 > 1.5f * 1.5f && d2 < 1.9f * 1.9f && std::abs(balls.Items(i)->Position.y) < 5.5f) {
+            first = i;
+            break;
+          }
+        }
+    }
+    if (first < 0) continue;
+    click(app, balls.Items(first));
+    platform::TGLImage best;
+    float glow = 0;
+    for (int f = 0; f < 420; ++f) {
+      frames(app, 1);
+      if (GameManager->fCaught < GameManager->fTarget) continue;
+      float sum = 0;  // how much explosion shows: the caught balls' sizes
+      for (int i = 0; i < balls.Count(); ++i)
+        if (balls.Items(i)->fSpeed == 0.0f && balls.Items(i)->Visible) sum += balls.Items(i)->Scale.x;
+      if (sum > glow) {
+        glow = sum;
+        best = app.Screenshot();
+      }
+    }
+    if (glow > 0) {
+      std::printf("first level passed on attempt %d\n", attempt + 1);
+      return writePng(best, file);
+    }
+  }
+  std::fprintf(stderr, "fieldshot: no chain passed the first level\n");
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,6 +122,10 @@ int main(int argc, char** argv) {
   app.CreateForm(mainForm);
   app.Step();
   while (TimerTicks < 40) mainForm->timerTimer();  // past the splash
+  // A player's pointer has crossed the window by now: the buttons take their size at the
+  // first mouse move. It rests over the field, away from the bar.
+  app.PostMouseEvent(platform::TApplication::TMouseAction::maMove, platform::TMouseButton::mbLeft, 600, 40);
+  if (!levelPassed(app, out / "level-passed.png")) return 1;
   GameManager->StartLevel(GameManager->fLevels[9]);
   frames(app, 40);
   if (!writePng(app.Screenshot(), out / "field.png")) return 1;
@@ -79,12 +142,7 @@ int main(int argc, char** argv) {
     }
     if (near > bestNear) best = i, bestNear = near;
   }
-  const TSphere* first = balls.Items(best);
-  const int px = static_cast<int>(344 + first->Position.x * 24.08f);
-  const int py = static_cast<int>(223 - first->Position.y * 24.08f);
-  using Action = platform::TApplication::TMouseAction;
-  app.PostMouseEvent(Action::maDown, platform::TMouseButton::mbLeft, px, py);
-  app.PostMouseEvent(Action::maUp, platform::TMouseButton::mbLeft, px, py);
+  click(app, balls.Items(best));
 
   platform::TGLImage chain;
   int most = 0;
