@@ -279,13 +279,15 @@ int mipLevels(int w, int h) {
 
 struct Renderer::Impl {
   std::shared_ptr<ContextState> alive = std::make_shared<ContextState>();
-  // One program per texture unit (and shader kind: 0 general, 1 plain): llvmpipe copies its
-  // whole sampler state whenever a binding changes, which costs more than drawing, so
-  // textures stay bound and draws switch programs.
+  // One program per shader kind (0 general, 1 plain). Textures stay bound to their units
+  // (llvmpipe copies its whole sampler state whenever a binding changes) and the program's
+  // sampler is pointed at the unit: that costs no more than switching programs did, and each
+  // program is a shader compile of its own, with megabytes of compiler state kept.
   std::array<GLuint, 2> vs{}, fs{};
-  std::array<std::array<GLuint, kUnits>, 2> programs{};
-  std::array<std::array<GLint, kUnits>, 2> scaleLocs{};
-  std::array<std::array<std::uint64_t, kUnits>, 2> scaleFrame{};
+  std::array<GLuint, 2> programs{};
+  std::array<GLint, 2> scaleLocs{}, texLocs{};
+  std::array<int, 2> programUnit{};
+  std::array<std::uint64_t, 2> scaleFrame{};
   std::array<std::uint64_t, kUnits> unitUse{};
   GLuint vao = 0, vbo = 0, ibo = 0;
   std::shared_ptr<void> whiteSlot;
@@ -697,9 +699,9 @@ struct Renderer::Impl {
     for (TGLBaseSceneObject* child : obj.ChildList()) walk(*child);
   }
 
-  GLuint program(int kind, int unit) {
-    const auto k = static_cast<std::size_t>(kind), u = static_cast<std::size_t>(unit);
-    GLuint& p = programs[k][u];
+  GLuint program(int kind) {
+    const auto k = static_cast<std::size_t>(kind);
+    GLuint& p = programs[k];
     if (p != 0) return p;
     p = glCreateProgram();
     glAttachShader(p, vs[k]);
@@ -715,9 +717,11 @@ struct Renderer::Impl {
       throw std::runtime_error(std::string("renderer: shaders do not link: ") + log);
     }
     glUseProgram(p);
-    glUniform1i(glGetUniformLocation(p, "uTex"), unit);
-    scaleLocs[k][u] = glGetUniformLocation(p, "uScale");
-    scaleFrame[k][u] = 0;
+    texLocs[k] = glGetUniformLocation(p, "uTex");
+    glUniform1i(texLocs[k], 1);
+    programUnit[k] = 1;
+    scaleLocs[k] = glGetUniformLocation(p, "uScale");
+    scaleFrame[k] = 0;
     return p;
   }
 
@@ -768,8 +772,8 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
     d.fs[0] = compile(GL_FRAGMENT_SHADER, kFragmentShader);
     d.vs[1] = compile(GL_VERTEX_SHADER, kPlainVertexShader);
     d.fs[1] = compile(GL_FRAGMENT_SHADER, kPlainFragmentShader);
-    d.program(0, 1);
-    d.program(1, 1);
+    d.program(0);
+    d.program(1);
   } catch (...) {
     for (GLuint sh : {d.vs[0], d.fs[0], d.vs[1], d.fs[1]})
       if (sh != 0) glDeleteShader(sh);
@@ -814,9 +818,8 @@ Renderer::~Renderer() {
   glDeleteBuffers(1, &d.vbo);
   glDeleteBuffers(1, &d.ibo);
   glDeleteVertexArrays(1, &d.vao);
-  for (const auto& kind : d.programs)
-    for (GLuint p : kind)
-      if (p != 0) glDeleteProgram(p);
+  for (GLuint p : d.programs)
+    if (p != 0) glDeleteProgram(p);
   for (int k = 0; k < 2; ++k) {
     glDeleteShader(d.vs[static_cast<std::size_t>(k)]);
     glDeleteShader(d.fs[static_cast<std::size_t>(k)]);
@@ -920,14 +923,18 @@ void Renderer::EndFrame() {
   for (const Batch& b : d.batches) {
     const int unit = d.unitFor(b.texture);
     const int kind = b.plain ? 1 : 0;
-    if (unit * 2 + kind != current) {
-      glUseProgram(d.program(kind, unit));
-      current = unit * 2 + kind;
-      const auto k = static_cast<std::size_t>(kind), u = static_cast<std::size_t>(unit);
-      if (d.scaleFrame[k][u] != d.frame) {
-        glUniform2f(d.scaleLocs[k][u], 2.0f / static_cast<float>(d.clientW), 2.0f / static_cast<float>(d.clientH));
-        d.scaleFrame[k][u] = d.frame;
+    const auto k = static_cast<std::size_t>(kind);
+    if (kind != current) {
+      glUseProgram(d.program(kind));
+      current = kind;
+      if (d.scaleFrame[k] != d.frame) {
+        glUniform2f(d.scaleLocs[k], 2.0f / static_cast<float>(d.clientW), 2.0f / static_cast<float>(d.clientH));
+        d.scaleFrame[k] = d.frame;
       }
+    }
+    if (d.programUnit[k] != unit) {
+      glUniform1i(d.texLocs[k], unit);
+      d.programUnit[k] = unit;
     }
     if (static_cast<int>(b.blend) != blend) {
       blend = static_cast<int>(b.blend);
