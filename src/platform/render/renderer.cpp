@@ -1,6 +1,7 @@
 #include "platform/render/renderer.h"
 
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -289,6 +290,10 @@ struct Renderer::Impl {
   std::array<int, 2> programUnit{};
   std::array<std::uint64_t, 2> scaleFrame{};
   std::array<std::uint64_t, kUnits> unitUse{};
+  // Which blend modes each program has drawn with: the first draw of a combination makes
+  // llvmpipe compile a shader variant, which leaves megabytes of freed heap behind.
+  std::array<std::array<std::uint8_t, kUnits>, 2> blendsSeen{};
+  bool compiled = false;
   GLuint vao = 0, vbo = 0, ibo = 0;
   std::shared_ptr<void> whiteSlot;
   GLuint white = 0;
@@ -457,6 +462,7 @@ struct Renderer::Impl {
   // Puts pixels (RGBA 8-bit in `scratch`, rows top to bottom) into a layer for rec: a shared
   // pool of pictures of this size and filtering, or a pool of its own.
   void upload(TextureRecord& rec, int w, int h, bool mipmaps, GLint minF, GLint magF, bool shared) {
+    compiled = true;  // the decoding and conversion buffers went through the heap too
     rec.release();
     if (shared) {
       for (const auto& p : pools)
@@ -703,6 +709,7 @@ struct Renderer::Impl {
     const auto k = static_cast<std::size_t>(kind);
     GLuint& p = programs[k];
     if (p != 0) return p;
+    compiled = true;
     p = glCreateProgram();
     glAttachShader(p, vs[k]);
     glAttachShader(p, fs[k]);
@@ -936,6 +943,11 @@ void Renderer::EndFrame() {
       glUniform1i(d.texLocs[k], unit);
       d.programUnit[k] = unit;
     }
+    std::uint8_t& seen = d.blendsSeen[b.plain ? 1 : 0][static_cast<std::size_t>(unit)];
+    if ((seen & (1u << static_cast<unsigned>(b.blend))) == 0) {
+      seen = static_cast<std::uint8_t>(seen | (1u << static_cast<unsigned>(b.blend)));
+      d.compiled = true;
+    }
     if (static_cast<int>(b.blend) != blend) {
       blend = static_cast<int>(b.blend);
       switch (b.blend) {
@@ -957,6 +969,14 @@ void Renderer::EndFrame() {
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<std::size_t>(b.firstQuad) * 6 *
                                                  sizeof(std::uint32_t)));
+  }
+  if (d.compiled) {
+    // Upload buffers are not needed between uploads (a splash picture alone takes over a
+    // MiB); the heap that they and the shader compilers freed goes back to the system.
+    d.compiled = false;
+    for (std::vector<std::uint8_t>* buffer : {&d.scratch, &d.mipA, &d.mipB, &d.rimmed})
+      std::vector<std::uint8_t>().swap(*buffer);
+    malloc_trim(0);
   }
 }
 
