@@ -113,6 +113,16 @@ class BenchForm : public TForm {
     viewer = &view;
   }
 
+  // Every ball at its own scale, from a third to three times its size, to show filtering.
+  void Ramp() {
+    for (int i = 0; i < 60; ++i) {
+      const float gx = static_cast<float>(i % 10), gy = static_cast<float>(i / 10);
+      balls[i]->Position = {-12.5f + gx * 2.8f, -6.0f + gy * 2.9f, 0};
+      const float scale = 0.33f + static_cast<float>(i) * (3.0f - 0.33f) / 59.0f;
+      balls[i]->Scale = {scale, scale, 1};
+    }
+  }
+
   // Ordinary: each ball at its own size, spread over the field as a level scatters them.
   // Worst: every ball swollen to three times its size, all overlapping.
   void Arrange(bool worst) {
@@ -192,7 +202,34 @@ BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->UseRealTi
 BENCHMARK(BM_GameLoadFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->UseRealTime()->Repetitions(7);
 BENCHMARK(BM_WorstFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->UseRealTime()->Repetitions(7);
 
+// --shots=DIR: writes the three scenes as DIR/{game,worst,ramp}.ppm instead of timing them,
+// so a change of filtering can be compared picture by picture.
+int Shots(const std::string& dir) {
+  Context& c = ctx();
+  if (!c.ok) return 1;
+  auto save = [&](const std::string& name) {
+    for (int i = 0; i < 3; ++i) c.app.Redraw();
+    const TGLImage img = c.app.Screenshot();
+    std::FILE* f = std::fopen((dir + "/" + name + ".ppm").c_str(), "wb");
+    if (f == nullptr) return false;
+    std::fprintf(f, "P6\n%d %d\n255\n", img.width, img.height);
+    for (std::size_t p = 0; p < static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height); ++p)
+      std::fwrite(&img.pixels[p * static_cast<std::size_t>(img.channels)], 1, 3, f);
+    return std::fclose(f) == 0;
+  };
+  c.form->world->Visible = c.form->gui->Visible = true;
+  c.form->Arrange(false);
+  bool ok = save("game");
+  c.form->Arrange(true);
+  ok = save("worst") && ok;
+  c.form->Ramp();
+  ok = save("ramp") && ok;
+  return ok ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]).rfind("--shots=", 0) == 0) return Shots(std::string(argv[i]).substr(8));
   // Rounds of the three frames take turns, so a slow moment falls on all of them alike.
   std::vector<char*> args(argv, argv + argc);
   std::string interleave = "--benchmark_enable_random_interleaving=true";

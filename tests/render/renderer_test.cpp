@@ -216,6 +216,55 @@ TEST_F(RendererTest, MaterialsHoldingOnePictureShareOneTexture) {
   EXPECT_NE(a->Material.RenderData, b->Material.RenderData);
 }
 
+TEST_F(RendererTest, PicturesSharingATextureKeepToTheirOwnTexels) {
+  // Pictures of one size share a texture; magnified, each edge still shows only its own colour.
+  TGLSprite* red = rtest::AddPictureSprite(form->world, 0, 0, {255, 0, 0, 255}, 4);
+  for (Rgba c : {Rgba{0, 255, 0, 255}, Rgba{0, 0, 255, 255}, Rgba{255, 255, 255, 255}})
+    rtest::AddPictureSprite(form->world, 10, 5, c);
+  red->Position.z = 1;  // drawn over the others wherever they lie
+  const TGLImage f = Frame();
+  for (auto [x, y] : {std::pair{kCx - 47, kCy}, {kCx + 46, kCy}, {kCx, kCy - 47}, {kCx, kCy + 46},
+                      {kCx - 47, kCy - 47}, {kCx + 46, kCy + 46}})
+    EXPECT_TRUE(ColourNear(f, x, y, {255, 0, 0, 255}, 3)) << x << ", " << y;
+}
+
+// A one-texel black and white checkerboard of 64 x 64 drawn w pixels wide: from about 1.41
+// texels a pixel down, the halved copy (flat grey) is nearer its size than the picture is.
+struct MinifyCase {
+  const char* name;
+  int width;
+  bool grey;
+};
+
+void PrintTo(const MinifyCase& c, std::ostream* os) { *os << c.name; }
+
+class MinifyTest : public rtest::GLTest, public ::testing::WithParamInterface<MinifyCase> {};
+
+TEST_P(MinifyTest, SmallerDrawsShowTheAveragedPicture) {
+  TGLImage checker = rtest::Solid(64, 64, {0, 0, 0, 255});
+  for (int y = 0; y < 64; ++y)
+    for (int x = (y % 2); x < 64; x += 2)
+      std::memset(&checker.pixels[(static_cast<std::size_t>(y) * 64 + static_cast<std::size_t>(x)) * 4], 255, 3);
+  auto* s = form->world->AddNewChild<TGLSprite>();
+  s->Width = s->Height = static_cast<float>(GetParam().width) / 24.0f;  // 24 pixels a unit
+  s->Material.Texture.Disabled = false;
+  s->Material.Texture.TextureMode = TGLTextureMode::tmReplace;
+  s->Material.Texture.SetImage(checker);
+  const TGLImage f = Frame();
+  int spread = 0;
+  for (int x = kCx - GetParam().width / 2 + 2; x < kCx + GetParam().width / 2 - 2; ++x)
+    spread = std::max(spread, std::abs(rtest::PixelAt(f, x, kCy)[0] - 128));
+  if (GetParam().grey)
+    EXPECT_LE(spread, 12);
+  else
+    EXPECT_GE(spread, 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MinifyTest,
+                         ::testing::Values(MinifyCase{"FullSize", 64, false}, MinifyCase{"JustOverTheHalfLevel", 46, false},
+                                           MinifyCase{"JustUnderIt", 45, true}, MinifyCase{"Quarter", 16, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct HiddenCase {
   const char* name;
   std::function<void(rtest::SceneForm&, TGLSprite&)> setup;

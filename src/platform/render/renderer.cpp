@@ -1,6 +1,7 @@
 #include "platform/render/renderer.h"
 
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -17,21 +18,23 @@
 namespace platform {
 namespace {
 
-// Client pixels (x, y) plus an NDC depth, texture coordinates, colour, and how the fragment
-// combines texel and colour (mode 0: multiply, 1: decal) with its alpha threshold.
+// Client pixels (x, y), texture coordinates, colour, and how the fragment combines texel and
+// colour (mode 0: multiply, 1: decal) with its alpha threshold.
 struct Vertex {
-  float x, y, z;
+  float x, y;
   float u, v;
   float r, g, b, a;
-  float mode, alphaRef, layer;
+  float mode, alphaRef;
 };
 
 enum class Blend : std::uint8_t { None, Alpha, Additive, Modulate };
 
+// `plain` batches show the texel as it is: their fragment shader is a bare texture read, which
+// llvmpipe runs on its fast path for screen-aligned rectangles.
 struct Batch {
   GLuint texture;
   Blend blend;
-  bool depthTest;
+  bool plain;
   std::uint32_t firstQuad;
   std::uint32_t quadCount;
 };
@@ -42,10 +45,14 @@ constexpr float kDropClear = 0.5f / 255.0f;  // alpha 0 only
 constexpr float kDropUnderHalf = 0.5f;
 constexpr float kDropUnderFull = 1.0f - 0.5f / 255.0f;
 
-// Textures live as layers of array textures shared by pictures of one size: llvmpipe pays
+// Textures live as cells of plain 2D textures shared by pictures of one size: llvmpipe pays
 // dearly for every distinct texture a frame samples, so the game's balls (one picture each)
-// draw from one texture in one call. `alive` turns false when the renderer (and its context)
-// is gone; nothing is deleted through a dead context.
+// draw from one texture in one call. A cell holds the picture and, when mipmapped, its halved
+// copies beside it, each with a one-texel rim repeating its edge (so filtering never reaches a
+// neighbour); a draw picks the copy nearest its size on screen. Sampling one level of a plain
+// 2D texture keeps llvmpipe on its fast path, which mipmaps and array textures leave.
+// `alive` turns false when the renderer (and its context) is gone; nothing is deleted through
+// a dead context.
 constexpr int kUnits = 16;  // texture units: 0 for uploads, the rest keep textures bound
 
 // What outlives the renderer in cached textures: whether its context still exists, and which
@@ -58,6 +65,8 @@ struct ContextState {
 struct ArrayPool {
   GLuint texture = 0;
   int width = 0, height = 0, levels = 1, capacity = 1;
+  int texW = 1, texH = 1, cellH = 1;
+  std::vector<std::array<int, 4>> rects;  // each level's x, y, w, h inside a cell
   GLint minFilter = GL_LINEAR, magFilter = GL_LINEAR;
   std::vector<int> freeLayers;
   std::shared_ptr<ContextState> alive;
@@ -90,16 +99,16 @@ struct TextureRecord {
 };
 
 const char* kVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec3 aParams;
+layout(location = 3) in vec2 aParams;
 uniform vec2 uScale;
 out vec2 vUV;
 out vec4 vColor;
-flat out vec3 vParams;
+flat out vec2 vParams;
 void main() {
-  gl_Position = vec4(aPos.x * uScale.x - 1.0, 1.0 - aPos.y * uScale.y, aPos.z, 1.0);
+  gl_Position = vec4(aPos.x * uScale.x - 1.0, 1.0 - aPos.y * uScale.y, 0.0, 1.0);
   vUV = aUV;
   vColor = aColor;
   vParams = aParams;
@@ -107,16 +116,37 @@ void main() {
 )";
 
 const char* kFragmentShader = R"(#version 330 core
-uniform sampler2DArray uTex;
+uniform sampler2D uTex;
 in vec2 vUV;
 in vec4 vColor;
-flat in vec3 vParams;
+flat in vec2 vParams;
 out vec4 fragColor;
 void main() {
-  vec4 t = texture(uTex, vec3(vUV, vParams.z));
+  vec4 t = texture(uTex, vUV);
   vec4 c = vParams.x < 0.5 ? t * vColor : vec4(mix(vColor.rgb, t.rgb, t.a), vColor.a);
   if (c.a < vParams.y) discard;
   fragColor = c;
+}
+)";
+
+// White, multiplied, nothing to discard: the texel as it is.
+const char* kPlainVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+uniform vec2 uScale;
+out vec2 vUV;
+void main() {
+  gl_Position = vec4(aPos.x * uScale.x - 1.0, 1.0 - aPos.y * uScale.y, 0.0, 1.0);
+  vUV = aUV;
+}
+)";
+
+const char* kPlainFragmentShader = R"(#version 330 core
+uniform sampler2D uTex;
+in vec2 vUV;
+out vec4 fragColor;
+void main() {
+  fragColor = texture(uTex, vUV);
 }
 )";
 
@@ -250,20 +280,28 @@ int mipLevels(int w, int h) {
 
 struct Renderer::Impl {
   std::shared_ptr<ContextState> alive = std::make_shared<ContextState>();
-  // One program per texture unit: llvmpipe copies its whole sampler state whenever a binding
-  // changes, which costs more than drawing, so textures stay bound and draws switch programs.
-  GLuint vs = 0, fs = 0;
-  std::array<GLuint, kUnits> programs{};
-  std::array<GLint, kUnits> scaleLocs{};
-  std::array<std::uint64_t, kUnits> scaleFrame{};
+  // One program per shader kind (0 general, 1 plain). Textures stay bound to their units
+  // (llvmpipe copies its whole sampler state whenever a binding changes) and the program's
+  // sampler is pointed at the unit: that costs no more than switching programs did, and each
+  // program is a shader compile of its own, with megabytes of compiler state kept.
+  std::array<GLuint, 2> vs{}, fs{};
+  std::array<GLuint, 2> programs{};
+  std::array<GLint, 2> scaleLocs{}, texLocs{};
+  std::array<int, 2> programUnit{};
+  std::array<std::uint64_t, 2> scaleFrame{};
   std::array<std::uint64_t, kUnits> unitUse{};
+  // Which blend modes each program has drawn with: the first draw of a combination makes
+  // llvmpipe compile a shader variant, which leaves megabytes of freed heap behind.
+  std::array<std::array<std::uint8_t, kUnits>, 2> blendsSeen{};
+  bool compiled = false;
   GLuint vao = 0, vbo = 0, ibo = 0;
   std::shared_ptr<void> whiteSlot;
   GLuint white = 0;
+  const TextureRecord* whiteRec = nullptr;
   std::vector<std::shared_ptr<ArrayPool>> pools;  // shared pools, by picture size and filters
   // Materials holding one picture (one file loaded for many balls) share one texture.
   std::unordered_multimap<const TGLImage*, std::weak_ptr<TextureRecord>> byPicture;
-  std::vector<std::uint8_t> mipA, mipB;
+  std::vector<std::uint8_t> mipA, mipB, rimmed;
   std::size_t vboBytes = 0;
   std::uint32_t iboQuads = 0;
 
@@ -271,7 +309,19 @@ struct Renderer::Impl {
   std::vector<Vertex> vertices;
   std::vector<Batch> batches;
   std::vector<std::uint8_t> scratch;
-  float layer = 0;  // layer of the texture the next quad samples
+  const TextureRecord* sampled = nullptr;  // the picture the next quad samples
+
+  // Sprites of one run wait here and are drawn farthest first: nearer (larger z) wins, equal
+  // depth keeps drawing order. Without a depth buffer llvmpipe keeps to its fast path.
+  struct Pending {
+    float depth;
+    GLuint texture;
+    Blend blend;
+    float x0, y0, x1, y1, u0, v0, u1, v1;
+    TColor4f color;
+    float mode, alphaRef;
+  };
+  std::vector<Pending> pending;
 
   // Text layouts are kept while their text, font and place stay the same, so a steady frame
   // allocates nothing.
@@ -291,23 +341,68 @@ struct Renderer::Impl {
   const TGLCamera* camera = nullptr;
   int viewW = 0, viewH = 0;
 
-  void quad(GLuint texture, Blend blend, bool depthTest, float x0, float y0, float x1, float y1,
-            float z, float u0, float v0, float u1, float v1, TColor4f c, float mode, float alphaRef) {
-    const auto index = static_cast<std::uint32_t>(vertices.size() / 4);
-    if (!batches.empty()) {
-      Batch& last = batches.back();
-      if (last.texture == texture && last.blend == blend && last.depthTest == depthTest) {
-        ++last.quadCount;
-      } else {
-        batches.push_back({texture, blend, depthTest, index, 1});
-      }
-    } else {
-      batches.push_back({texture, blend, depthTest, index, 1});
+  // Turns picture coordinates (0..1) of `sampled` into texture coordinates of its cell, at the
+  // level whose size is nearest the quad's size on screen (as GL picks the nearest mipmap).
+  void mapToCell(float x0, float y0, float x1, float y1, float& u0, float& v0, float& u1, float& v1) const {
+    const TextureRecord* rec = sampled != nullptr ? sampled : whiteRec;
+    const ArrayPool& pool = *rec->pool;
+    int level = 0;
+    if (pool.levels > 1) {
+      const float sx = static_cast<float>(drawableW) / static_cast<float>(clientW);
+      const float sy = static_cast<float>(drawableH) / static_cast<float>(clientH);
+      const float pw = std::fabs(x1 - x0) * sx, ph = std::fabs(y1 - y0) * sy;
+      const float rho = std::max(static_cast<float>(pool.width) * std::fabs(u1 - u0) / std::max(pw, 1e-6f),
+                                 static_cast<float>(pool.height) * std::fabs(v1 - v0) / std::max(ph, 1e-6f));
+      if (rho > std::sqrt(2.0f))  // level of detail over one half
+        level = std::min(pool.levels - 1, static_cast<int>(std::ceil(std::log2(rho) + 0.5f)) - 1);
     }
-    vertices.push_back({x0, y0, z, u0, v0, c.r, c.g, c.b, c.a, mode, alphaRef, layer});
-    vertices.push_back({x1, y0, z, u1, v0, c.r, c.g, c.b, c.a, mode, alphaRef, layer});
-    vertices.push_back({x1, y1, z, u1, v1, c.r, c.g, c.b, c.a, mode, alphaRef, layer});
-    vertices.push_back({x0, y1, z, u0, v1, c.r, c.g, c.b, c.a, mode, alphaRef, layer});
+    const std::array<int, 4>& r = pool.rects[static_cast<std::size_t>(level)];
+    const float iw = 1.0f / static_cast<float>(pool.texW), ih = 1.0f / static_cast<float>(pool.texH);
+    const float top = static_cast<float>(rec->layer * pool.cellH + r[1]);
+    u0 = (static_cast<float>(r[0]) + u0 * static_cast<float>(r[2])) * iw;
+    u1 = (static_cast<float>(r[0]) + u1 * static_cast<float>(r[2])) * iw;
+    v0 = (top + v0 * static_cast<float>(r[3])) * ih;
+    v1 = (top + v1 * static_cast<float>(r[3])) * ih;
+  }
+
+  // Queues a quad sampling `sampled` (picture coordinates 0..1).
+  void quad(GLuint texture, Blend blend, float x0, float y0, float x1, float y1, float u0, float v0,
+            float u1, float v1, TColor4f c, float mode, float alphaRef) {
+    flushSprites();
+    mapToCell(x0, y0, x1, y1, u0, v0, u1, v1);
+    emit(texture, blend, x0, y0, x1, y1, u0, v0, u1, v1, c, mode, alphaRef);
+  }
+
+  void emit(GLuint texture, Blend blend, float x0, float y0, float x1, float y1, float u0, float v0,
+            float u1, float v1, TColor4f c, float mode, float alphaRef) {
+    const bool plain = c.r == 1 && c.g == 1 && c.b == 1 && c.a == 1 && mode == 0 &&
+                       (alphaRef == kKeepAll ||
+                        (alphaRef == kDropClear && (blend == Blend::Alpha || blend == Blend::Additive)));
+    const auto index = static_cast<std::uint32_t>(vertices.size() / 4);
+    if (!batches.empty() && batches.back().texture == texture && batches.back().blend == blend &&
+        batches.back().plain == plain) {
+      ++batches.back().quadCount;
+    } else {
+      batches.push_back({texture, blend, plain, index, 1});
+    }
+    vertices.push_back({x0, y0, u0, v0, c.r, c.g, c.b, c.a, mode, alphaRef});
+    vertices.push_back({x1, y0, u1, v0, c.r, c.g, c.b, c.a, mode, alphaRef});
+    vertices.push_back({x1, y1, u1, v1, c.r, c.g, c.b, c.a, mode, alphaRef});
+    vertices.push_back({x0, y1, u0, v1, c.r, c.g, c.b, c.a, mode, alphaRef});
+  }
+
+  // Draws the waiting sprites farthest first, keeping the order of equal depths.
+  void flushSprites() {
+    if (pending.empty()) return;
+    for (std::size_t i = 1; i < pending.size(); ++i) {  // insertion sort: nearly always in order
+      const Pending p = pending[i];
+      std::size_t j = i;
+      for (; j > 0 && pending[j - 1].depth < p.depth; --j) pending[j] = pending[j - 1];
+      pending[j] = p;
+    }
+    for (const Pending& p : pending)
+      emit(p.texture, p.blend, p.x0, p.y0, p.x1, p.y1, p.u0, p.v0, p.u1, p.v1, p.color, p.mode, p.alphaRef);
+    pending.clear();
   }
 
   TextureRecord& record(std::shared_ptr<void>& slot) {
@@ -327,6 +422,24 @@ struct Renderer::Impl {
     pool->width = w;
     pool->height = h;
     pool->levels = mipmaps ? mipLevels(w, h) : 1;
+    // Level 0 at the cell's left, the halved copies stacked in a column beside it.
+    pool->rects.push_back({1, 1, w, h});
+    int column = h + 2;
+    if (pool->levels > 1) {
+      int y = 1;
+      for (int l = 1; l < pool->levels; ++l) {
+        const int lw = std::max(w >> l, 1), lh = std::max(h >> l, 1);
+        pool->rects.push_back({w + 3, y, lw, lh});
+        y += lh + 2;
+      }
+      column = std::max(column, y - 1);
+    }
+    pool->texW = pool->levels > 1 ? w + 2 + std::max(w >> 1, 1) + 2 : w + 2;
+    pool->cellH = column;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    capacity = std::clamp(capacity, 1, std::max(maxSize / pool->cellH, 1));
+    pool->texH = pool->cellH * capacity;
     pool->capacity = capacity;
     pool->minFilter = mipmaps ? minF : (minF == GL_NEAREST || minF == GL_NEAREST_MIPMAP_NEAREST ||
                                                 minF == GL_NEAREST_MIPMAP_LINEAR
@@ -334,22 +447,22 @@ struct Renderer::Impl {
                                             : GL_LINEAR);
     pool->magFilter = magF;
     for (int i = capacity - 1; i >= 0; --i) pool->freeLayers.push_back(i);
+    const bool nearest = minF == GL_NEAREST || minF == GL_NEAREST_MIPMAP_NEAREST || minF == GL_NEAREST_MIPMAP_LINEAR;
     glGenTextures(1, &pool->texture);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, pool->texture);
-    for (int l = 0; l < pool->levels; ++l)
-      glTexImage3D(GL_TEXTURE_2D_ARRAY, l, GL_RGBA8, std::max(w >> l, 1), std::max(h >> l, 1), capacity, 0,
-                   GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, pool->levels - 1);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, pool->minFilter);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, magF);
+    glBindTexture(GL_TEXTURE_2D, pool->texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pool->texW, pool->texH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magF);
     return pool;
   }
 
   // Puts pixels (RGBA 8-bit in `scratch`, rows top to bottom) into a layer for rec: a shared
   // pool of pictures of this size and filtering, or a pool of its own.
   void upload(TextureRecord& rec, int w, int h, bool mipmaps, GLint minF, GLint magF, bool shared) {
+    compiled = true;  // the decoding and conversion buffers went through the heap too
     rec.release();
     if (shared) {
       for (const auto& p : pools)
@@ -377,18 +490,34 @@ struct Renderer::Impl {
     }
     rec.layer = rec.pool->freeLayers.back();
     rec.pool->freeLayers.pop_back();
-    glBindTexture(GL_TEXTURE_2D_ARRAY, rec.pool->texture);
+    glBindTexture(GL_TEXTURE_2D, rec.pool->texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, rec.layer, w, h, 1, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
+    putLevel(*rec.pool, rec.layer, 0, scratch);
     const std::vector<std::uint8_t>* src = &scratch;
     for (int l = 1; l < rec.pool->levels; ++l) {
       std::vector<std::uint8_t>& dst = (l % 2 == 1) ? mipA : mipB;
       halve(*src, std::max(w >> (l - 1), 1), std::max(h >> (l - 1), 1), dst);
-      glTexSubImage3D(GL_TEXTURE_2D_ARRAY, l, 0, 0, rec.layer, std::max(w >> l, 1), std::max(h >> l, 1), 1,
-                      GL_RGBA, GL_UNSIGNED_BYTE, dst.data());
+      putLevel(*rec.pool, rec.layer, l, dst);
       src = &dst;
     }
     rec.usable = true;
+  }
+
+  // Writes one level (RGBA 8-bit, rows top to bottom) into its place in a cell, with a rim of
+  // its own edge texels around it.
+  void putLevel(const ArrayPool& pool, int cell, int level, const std::vector<std::uint8_t>& px) {
+    const std::array<int, 4>& r = pool.rects[static_cast<std::size_t>(level)];
+    const int w = r[2], h = r[3], rw = w + 2, rh = h + 2;
+    rimmed.resize(static_cast<std::size_t>(rw) * static_cast<std::size_t>(rh) * 4);
+    for (int y = 0; y < rh; ++y) {
+      const std::uint8_t* row = px.data() + static_cast<std::size_t>(std::clamp(y - 1, 0, h - 1)) * w * 4;
+      std::uint8_t* out = rimmed.data() + static_cast<std::size_t>(y) * rw * 4;
+      std::memcpy(out + 4, row, static_cast<std::size_t>(w) * 4);
+      std::memcpy(out, row, 4);
+      std::memcpy(out + static_cast<std::size_t>(rw - 1) * 4, row + static_cast<std::size_t>(w - 1) * 4, 4);
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r[0] - 1, cell * pool.cellH + r[1] - 1, rw, rh, GL_RGBA, GL_UNSIGNED_BYTE,
+                    rimmed.data());
   }
 
   // Drops pools no picture uses any more.
@@ -438,7 +567,7 @@ struct Renderer::Impl {
       }
     }
     if (!rec->usable) return 0;
-    layer = static_cast<float>(rec->layer);
+    sampled = rec;
     return rec->pool->texture;
   }
 
@@ -458,7 +587,7 @@ struct Renderer::Impl {
       }
     }
     if (!rec.usable) return 0;
-    layer = static_cast<float>(rec.layer);
+    sampled = &rec;
     return rec.pool->texture;
   }
 
@@ -471,7 +600,7 @@ struct Renderer::Impl {
     mode = 0;
     if (texture == 0) {
       texture = white;
-      layer = 0;
+      sampled = whiteRec;
     } else {
       switch (m.Texture.TextureMode) {
         case TGLTextureMode::tmReplace: color = {1, 1, 1, 1}; break;
@@ -506,8 +635,10 @@ struct Renderer::Impl {
     TColor4f color;
     float mode, alphaRef;
     material(s.Material, texture, blend, color, mode, alphaRef);
-    quad(texture, blend, true, c.x - hw, c.y - hh, c.x + hw, c.y + hh, depth, 0, 0, 1, 1, color,
-         mode, alphaRef);
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    mapToCell(c.x - hw, c.y - hh, c.x + hw, c.y + hh, u0, v0, u1, v1);
+    pending.push_back({depth, texture, blend, c.x - hw, c.y - hh, c.x + hw, c.y + hh, u0, v0, u1, v1, color, mode,
+                       alphaRef});
   }
 
   void hudSprite(TGLHUDSprite& s) {
@@ -519,8 +650,8 @@ struct Renderer::Impl {
     float mode, alphaRef;
     material(s.Material, texture, blend, color, mode, alphaRef);
     const float x = s.Position.x, y = s.Position.y;
-    quad(texture, blend, false, x - w * 0.5f, y - h * 0.5f, x + w * 0.5f, y + h * 0.5f, -1, 0, 0,
-         1, 1, color, mode, alphaRef);
+    quad(texture, blend, x - w * 0.5f, y - h * 0.5f, x + w * 0.5f, y + h * 0.5f, 0, 0, 1, 1, color, mode,
+         alphaRef);
   }
 
   void hudText(const TGLHUDText& t) {
@@ -555,8 +686,8 @@ struct Renderer::Impl {
     const float iw = 1.0f / static_cast<float>(atlas.width);
     const float ih = 1.0f / static_cast<float>(atlas.height);
     for (const TGLGlyphQuad& g : layout->quads) {
-      quad(texture, Blend::Alpha, false, g.x0, g.y0, g.x1, g.y1, -1,
-           static_cast<float>(g.atlasX) * iw, static_cast<float>(g.atlasY) * ih,
+      quad(texture, Blend::Alpha, g.x0, g.y0, g.x1, g.y1, static_cast<float>(g.atlasX) * iw,
+           static_cast<float>(g.atlasY) * ih,
            static_cast<float>(g.atlasX + g.width) * iw, static_cast<float>(g.atlasY + g.height) * ih,
            t.ModulateColor, 0, kDropClear);
     }
@@ -574,12 +705,14 @@ struct Renderer::Impl {
     for (TGLBaseSceneObject* child : obj.ChildList()) walk(*child);
   }
 
-  GLuint program(int unit) {
-    GLuint& p = programs[static_cast<std::size_t>(unit)];
+  GLuint program(int kind) {
+    const auto k = static_cast<std::size_t>(kind);
+    GLuint& p = programs[k];
     if (p != 0) return p;
+    compiled = true;
     p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
+    glAttachShader(p, vs[k]);
+    glAttachShader(p, fs[k]);
     glLinkProgram(p);
     GLint linked = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &linked);
@@ -591,9 +724,11 @@ struct Renderer::Impl {
       throw std::runtime_error(std::string("renderer: shaders do not link: ") + log);
     }
     glUseProgram(p);
-    glUniform1i(glGetUniformLocation(p, "uTex"), unit);
-    scaleLocs[static_cast<std::size_t>(unit)] = glGetUniformLocation(p, "uScale");
-    scaleFrame[static_cast<std::size_t>(unit)] = 0;
+    texLocs[k] = glGetUniformLocation(p, "uTex");
+    glUniform1i(texLocs[k], 1);
+    programUnit[k] = 1;
+    scaleLocs[k] = glGetUniformLocation(p, "uScale");
+    scaleFrame[k] = 0;
     return p;
   }
 
@@ -608,7 +743,7 @@ struct Renderer::Impl {
       if (unitUse[static_cast<std::size_t>(u)] < unitUse[static_cast<std::size_t>(pick)]) pick = u;
     }
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(pick));
-    glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glActiveTexture(GL_TEXTURE0);
     alive->units[static_cast<std::size_t>(pick)] = texture;
     unitUse[static_cast<std::size_t>(pick)] = frame;
@@ -639,13 +774,16 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
                              std::to_string(v % 10) + (epoxy_is_desktop_gl() ? "" : " ES"));
   }
   Impl& d = *impl_;
-  d.vs = compile(GL_VERTEX_SHADER, kVertexShader);
   try {
-    d.fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    d.vs[0] = compile(GL_VERTEX_SHADER, kVertexShader);
+    d.fs[0] = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    d.vs[1] = compile(GL_VERTEX_SHADER, kPlainVertexShader);
+    d.fs[1] = compile(GL_FRAGMENT_SHADER, kPlainFragmentShader);
+    d.program(0);
     d.program(1);
   } catch (...) {
-    glDeleteShader(d.vs);
-    if (d.fs != 0) glDeleteShader(d.fs);
+    for (GLuint sh : {d.vs[0], d.fs[0], d.vs[1], d.fs[1]})
+      if (sh != 0) glDeleteShader(sh);
     throw;
   }
 
@@ -660,10 +798,10 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
     glEnableVertexAttribArray(loc);
     glVertexAttribPointer(loc, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
   };
-  attrib(0, 3, offsetof(Vertex, x));
+  attrib(0, 2, offsetof(Vertex, x));
   attrib(1, 2, offsetof(Vertex, u));
   attrib(2, 4, offsetof(Vertex, r));
-  attrib(3, 3, offsetof(Vertex, mode));
+  attrib(3, 2, offsetof(Vertex, mode));
   d.ensureIndices(1024);
 
   // Untextured quads sample one white texel.
@@ -671,9 +809,11 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
   TextureRecord& white = d.record(d.whiteSlot);
   d.upload(white, 1, 1, false, GL_NEAREST, GL_NEAREST, false);
   d.white = white.pool->texture;
+  d.whiteRec = &white;
 
   d.vertices.reserve(4096);
   d.batches.reserve(256);
+  d.pending.reserve(256);
 }
 
 Renderer::~Renderer() {
@@ -687,8 +827,10 @@ Renderer::~Renderer() {
   glDeleteVertexArrays(1, &d.vao);
   for (GLuint p : d.programs)
     if (p != 0) glDeleteProgram(p);
-  glDeleteShader(d.vs);
-  glDeleteShader(d.fs);
+  for (int k = 0; k < 2; ++k) {
+    glDeleteShader(d.vs[static_cast<std::size_t>(k)]);
+    glDeleteShader(d.fs[static_cast<std::size_t>(k)]);
+  }
   // Textures still cached in materials must not be deleted through a context that is gone.
   d.alive->alive = false;
 }
@@ -701,12 +843,11 @@ void Renderer::BeginFrame(int clientW, int clientH, int drawableW, int drawableH
   d.drawableH = std::max(drawableH, 1);
   d.vertices.clear();
   d.batches.clear();
+  d.pending.clear();
   ++d.frame;
   glViewport(0, 0, d.drawableW, d.drawableH);
-  glDepthMask(GL_TRUE);
   glClearColor(bg.r, bg.g, bg.b, bg.a);
-  glClearDepth(1.0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void Renderer::DrawScene(const TGLBaseSceneObject& root, const TGLCamera& camera, int viewW, int viewH) {
@@ -719,14 +860,14 @@ void Renderer::DrawScene(const TGLBaseSceneObject& root, const TGLCamera& camera
   // nothing else in them.
   auto& tree = const_cast<TGLBaseSceneObject&>(root);
   for (TGLBaseSceneObject* child : tree.ChildList()) d.walk(*child);
+  d.flushSprites();
   d.camera = nullptr;
 }
 
 void Renderer::DrawOverlayRect(ClientRect r, TColor4f color) {
   if (r.w <= 0 || r.h <= 0) return;
-  impl_->layer = 0;
-  impl_->quad(impl_->white, Blend::Alpha, false, r.x, r.y, r.x + r.w, r.y + r.h, -1, 0, 0, 1, 1,
-              color, 0, kKeepAll);
+  impl_->sampled = impl_->whiteRec;
+  impl_->quad(impl_->white, Blend::Alpha, r.x, r.y, r.x + r.w, r.y + r.h, 0, 0, 1, 1, color, 0, kKeepAll);
 }
 
 void Renderer::DrawOverlayPanel(ClientRect r, TColor4f fill, TColor4f light, TColor4f dark, int bevel) {
@@ -753,12 +894,12 @@ void Renderer::DrawOverlayImage(OverlayImage& cache, const TGLImage& image, Clie
     }
   }
   if (!rec.usable) return;
-  d.layer = static_cast<float>(rec.layer);
+  d.sampled = &rec;
   const float x0 = std::max(dst.x, clip.x), y0 = std::max(dst.y, clip.y);
   const float x1 = std::min(dst.x + dst.w, clip.x + clip.w);
   const float y1 = std::min(dst.y + dst.h, clip.y + clip.h);
   if (x1 <= x0 || y1 <= y0) return;
-  d.quad(rec.pool->texture, Blend::Alpha, false, x0, y0, x1, y1, -1, (x0 - dst.x) / dst.w,
+  d.quad(rec.pool->texture, Blend::Alpha, x0, y0, x1, y1, (x0 - dst.x) / dst.w,
          (y0 - dst.y) / dst.h, (x1 - dst.x) / dst.w, (y1 - dst.y) / dst.h, {1, 1, 1, 1}, 0, kKeepAll);
 }
 
@@ -769,6 +910,7 @@ void Renderer::EndFrame() {
     std::erase_if(d.layouts, [&](const auto& kv) { return kv.second.lastFrame + 64 < d.frame; });
     d.prunePools();
   }
+  d.flushSprites();
   if (d.vertices.empty()) return;
   const auto quads = static_cast<std::uint32_t>(d.vertices.size() / 4);
   glBindVertexArray(d.vao);
@@ -782,20 +924,29 @@ void Renderer::EndFrame() {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vboBytes), nullptr, GL_STREAM_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), d.vertices.data());
   glActiveTexture(GL_TEXTURE0);
-  glEnable(GL_DEPTH_CLAMP);
-  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
-  int current = -1, blend = -1, depth = -1;
+  int current = -1, blend = -1;
   for (const Batch& b : d.batches) {
     const int unit = d.unitFor(b.texture);
-    if (unit != current) {
-      glUseProgram(d.program(unit));
-      current = unit;
-      const auto u = static_cast<std::size_t>(unit);
-      if (d.scaleFrame[u] != d.frame) {
-        glUniform2f(d.scaleLocs[u], 2.0f / static_cast<float>(d.clientW), 2.0f / static_cast<float>(d.clientH));
-        d.scaleFrame[u] = d.frame;
+    const int kind = b.plain ? 1 : 0;
+    const auto k = static_cast<std::size_t>(kind);
+    if (kind != current) {
+      glUseProgram(d.program(kind));
+      current = kind;
+      if (d.scaleFrame[k] != d.frame) {
+        glUniform2f(d.scaleLocs[k], 2.0f / static_cast<float>(d.clientW), 2.0f / static_cast<float>(d.clientH));
+        d.scaleFrame[k] = d.frame;
       }
+    }
+    if (d.programUnit[k] != unit) {
+      glUniform1i(d.texLocs[k], unit);
+      d.programUnit[k] = unit;
+    }
+    std::uint8_t& seen = d.blendsSeen[b.plain ? 1 : 0][static_cast<std::size_t>(unit)];
+    if ((seen & (1u << static_cast<unsigned>(b.blend))) == 0) {
+      seen = static_cast<std::uint8_t>(seen | (1u << static_cast<unsigned>(b.blend)));
+      d.compiled = true;
     }
     if (static_cast<int>(b.blend) != blend) {
       blend = static_cast<int>(b.blend);
@@ -815,16 +966,17 @@ void Renderer::EndFrame() {
           break;
       }
     }
-    if (static_cast<int>(b.depthTest) != depth) {
-      depth = b.depthTest ? 1 : 0;
-      if (b.depthTest)
-        glEnable(GL_DEPTH_TEST);
-      else
-        glDisable(GL_DEPTH_TEST);
-    }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<std::size_t>(b.firstQuad) * 6 *
                                                  sizeof(std::uint32_t)));
+  }
+  if (d.compiled) {
+    // Upload buffers are not needed between uploads (a splash picture alone takes over a
+    // MiB); the heap that they and the shader compilers freed goes back to the system.
+    d.compiled = false;
+    for (std::vector<std::uint8_t>* buffer : {&d.scratch, &d.mipA, &d.mipB, &d.rimmed})
+      std::vector<std::uint8_t>().swap(*buffer);
+    malloc_trim(0);
   }
 }
 
