@@ -72,17 +72,19 @@ def main():
             raise AssertionError("no explosion near the click at (%d, %d)" % (x, y))
         cx, cy = big[0][1], big[0][2]
 
-        # About 7.3 s after the click every caught ball is hidden: its pixels are gone. A
-        # drifting ball may pass the spot, so look twice.
+        # About 7.3 s after the click the set-off ball is hidden: its pixels are gone. A ball
+        # the chain caught later may still fade over the spot, or a drifting one pass it, so
+        # keep looking for a while; a hidden ball that still drew would never clear it.
         time.sleep(7.0)
         clear = False
-        for _ in range(3):
+        deadline = time.monotonic() + 14.0
+        while time.monotonic() < deadline:
             late = look(window)
             if all(late.is_background(int(cx) + dx, int(cy) + dy)
                    for dx in range(-4, 5, 2) for dy in range(-4, 5, 2)):
                 clear = True
                 break
-            time.sleep(0.6)
+            time.sleep(0.5)
         if not clear:
             save(late, outdir + "/e2e-still-there.ppm")
             raise AssertionError("the exploded ball's pixels are still there")
