@@ -119,3 +119,13 @@ def start_game(binary, cwd="/", extra_env=None):
     env.pop("SDL_VIDEODRIVER", None)
     env.update(extra_env or {})
     return subprocess.Popen([binary], cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def stop_game(game):
+    """Ends a game started by start_game, by force if it does not end within 5 s."""
+    game.terminate()
+    try:
+        game.wait(5)
+    except subprocess.TimeoutExpired:
+        game.kill()
+        game.wait()

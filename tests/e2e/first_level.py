@@ -6,7 +6,7 @@ import os
 import sys
 import time
 
-from e2e_lib import click, find_window, save, screenshot, start_game
+from e2e_lib import click, find_window, save, screenshot, start_game, stop_game
 
 FIELD_BOTTOM = 405  # above the bar along the bottom
 SCALE = int(os.environ.get("CHAINBALLS_SCALE", "1"))  # screen pixels per client pixel
@@ -92,11 +92,7 @@ def main():
             raise RuntimeError("the game crashed: " + game.stderr.read().decode())
         print("e2e first level at scale %d: ball at (%d, %d) set off, explosion seen and gone" % (SCALE, x, y))
     finally:
-        game.terminate()
-        try:
-            game.wait(5)
-        except Exception:
-            game.kill()
+        stop_game(game)
 
 
 if __name__ == "__main__":

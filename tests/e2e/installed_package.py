@@ -8,7 +8,7 @@ import subprocess
 import sys
 import time
 
-from e2e_lib import find_window, parse_ppm, save, screenshot, start_game
+from e2e_lib import find_window, parse_ppm, save, screenshot, start_game, stop_game
 
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
 
@@ -98,11 +98,7 @@ def main():
             raise RuntimeError("the unpacked game ended early: " + game.stderr.read().decode())
         print("package %s unpacked; the game started from it and showed the %s" % (debs[0], seen))
     finally:
-        game.terminate()
-        try:
-            game.wait(5)
-        except Exception:
-            game.kill()
+        stop_game(game)
     shutil.rmtree(scratch, ignore_errors=True)
 
 

@@ -5,7 +5,7 @@ and magnified doubles them."""
 import sys
 import time
 
-from e2e_lib import find_window, save, screenshot, start_game
+from e2e_lib import find_window, save, screenshot, start_game, stop_game
 
 # The score line in client pixels: it starts at x = 175 on the bar (412.5 to the bottom).
 TEXT_BOX = (170, 414, 420, 446)
@@ -25,11 +25,7 @@ def shot_at(binary, scale):
             raise AssertionError("the window is %d x %d at scale %d" % (shot.width, shot.height, scale))
         return shot
     finally:
-        game.terminate()
-        try:
-            game.wait(5)
-        except Exception:
-            game.kill()
+        stop_game(game)
 
 
 def levels(shot, scale):

@@ -5,7 +5,7 @@ import subprocess
 import sys
 import time
 
-from e2e_lib import find_window, start_game
+from e2e_lib import find_window, start_game, stop_game
 
 MOTIF_FUNC_RESIZE, MOTIF_FUNC_MAXIMIZE = 1 << 1, 1 << 4
 MOTIF_FUNC_MINIMIZE, MOTIF_FUNC_CLOSE = 1 << 3, 1 << 5
@@ -45,11 +45,7 @@ def main():
             raise RuntimeError("the game ended early: " + game.stderr.read().decode())
         print("window: titled, with a %sx%s icon, minimise and close only" % size.groups())
     finally:
-        game.terminate()
-        try:
-            game.wait(5)
-        except Exception:
-            game.kill()
+        stop_game(game)
 
 
 if __name__ == "__main__":
