@@ -593,8 +593,6 @@ struct Renderer::Impl {
 
   void material(TGLMaterial& m, GLuint& texture, Blend& blend, TColor4f& color, float& mode,
                 float& alphaRef) {
-    blend = Blend::None;
-    alphaRef = kKeepAll;
     texture = materialTexture(m);
     color = m.FrontProperties.Diffuse;
     mode = 0;

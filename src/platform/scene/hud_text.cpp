@@ -7,8 +7,9 @@ namespace platform {
 
 const std::vector<TGLGlyphQuad>& TGLHUDText::GlyphBoxes() {
   LaidOut& l = laidOut_;
-  if (l.valid && l.font == BitmapFont &&
-      (BitmapFont == nullptr || l.generation == BitmapFont->Generation()) && l.text == Text && l.x == Position.x && l.y == Position.y)
+  const std::uint64_t generation = BitmapFont != nullptr ? BitmapFont->Generation() : 0;
+  if (l.valid && l.font == BitmapFont && l.generation == generation && l.text == Text && l.x == Position.x &&
+      l.y == Position.y)
     return l.boxes;
   l.boxes.clear();
   if (BitmapFont != nullptr) {

@@ -6,7 +6,7 @@
 namespace platform {
 
 void offerNoMaximise(SDL_Window* window) {
-#ifdef CHAINBALLS_HAVE_X11
+#if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
