@@ -1,7 +1,6 @@
 // The window at a display scale: twice the pixels, the same client-pixel world.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 
 #include <string>
 
@@ -22,19 +21,6 @@ class ScaledTest : public rtest::GLTest {
   rtest::ScaleSetting setting_;
 };
 
-std::vector<std::uint8_t> EncodeJpeg(const TGLImage& rgb) {
-  tjhandle tj = tjInitCompress();
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  const int rc = tjCompress2(tj, rgb.pixels.data(), rgb.width, 0, rgb.height, TJPF_RGB, &out, &size,
-                             TJSAMP_444, 95, 0);
-  std::vector<std::uint8_t> bytes;
-  if (rc == 0) bytes.assign(out, out + size);
-  tjFree(out);
-  tjDestroy(tj);
-  return bytes;
-}
-
 // A blue card with a square of another colour in its top-left corner.
 std::vector<std::uint8_t> Card(int w, int h, int corner, Rgba cornerColour) {
   TGLImage img = rtest::Solid(w, h, {0, 0, 200, 255}, 3);
@@ -43,7 +29,7 @@ std::vector<std::uint8_t> Card(int w, int h, int corner, Rgba cornerColour) {
       for (int k = 0; k < 3; ++k)
         img.pixels[static_cast<std::size_t>(y * w + x) * 3 + static_cast<std::size_t>(k)] =
             static_cast<std::uint8_t>(cornerColour[static_cast<std::size_t>(k)]);
-  return EncodeJpeg(img);
+  return rtest::EncodeJpeg(img);
 }
 
 // Pixels of a white-on-black frame by brightness: 0 background, 1 edge, 2 inside the glyph.

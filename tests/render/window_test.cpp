@@ -1,7 +1,6 @@
 // The application loop on the offscreen driver: splash panel, mouse routing, timers, error
 // handling, the frame clock.
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -20,19 +19,6 @@ constexpr Rgba kTitleBlue{0, 0, 200, 255};
 constexpr Rgba kTitleRed{220, 0, 0, 255};
 constexpr Rgba kLogo{255, 128, 0, 255};
 
-std::vector<std::uint8_t> EncodeJpeg(const TGLImage& rgb) {
-  tjhandle tj = tjInitCompress();
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  const int rc = tjCompress2(tj, rgb.pixels.data(), rgb.width, 0, rgb.height, TJPF_RGB, &out, &size,
-                             TJSAMP_444, 95, 0);
-  std::vector<std::uint8_t> bytes;
-  if (rc == 0) bytes.assign(out, out + size);
-  tjFree(out);
-  tjDestroy(tj);
-  return bytes;
-}
-
 // Title card: blue with a red 32 x 32 corner, so its placement shows.
 std::vector<std::uint8_t> TitleCard() {
   TGLImage img = rtest::Solid(688, 446, kTitleBlue, 3);
@@ -41,7 +27,7 @@ std::vector<std::uint8_t> TitleCard() {
       std::uint8_t* p = &img.pixels[static_cast<std::size_t>(y * 688 + x) * 3];
       p[0] = kTitleRed[0], p[1] = kTitleRed[1], p[2] = kTitleRed[2];
     }
-  return EncodeJpeg(img);
+  return rtest::EncodeJpeg(img);
 }
 
 class SplashTest : public rtest::GLTest {
@@ -49,7 +35,7 @@ class SplashTest : public rtest::GLTest {
   void SetUp() override {
     rtest::GLTest::SetUp();
     titleBytes = TitleCard();
-    logoBytes = EncodeJpeg(rtest::Solid(400, 400, kLogo, 3));
+    logoBytes = rtest::EncodeJpeg(rtest::Solid(400, 400, kLogo, 3));
     for (TImage* i : {&title, &logo}) {
       i->Left = i->Top = 1;
       i->Width = 686;
