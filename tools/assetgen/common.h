@@ -60,6 +60,21 @@ Context make_context(cairo_surface_t* s);     // throws on failure
 
 // ---- painting helpers (paint.cpp) ----------------------------------------------------------
 
+// A mask over a disc whose edge fades over its last pixel or two: a ball painted through it
+// stays smooth at 24 px and at 128 px alike, and nothing lands outside the circle.
+Pattern feathered_disc(double cx, double cy, double r);
+
+// The gloss of a ball lit from the upper left: a window's reflection stretched along the curve
+// (centre up and left of the ball's by x, y radii; half-axes sx, sy radii; opacity at its
+// centre, halfway and at 0.82 of the way out) and a hot spot inside it (radius in radii, an
+// inner stop and the opacity there).
+struct Highlight {
+  double x, y, sx, sy;
+  double gloss[3];
+  double hotRadius, hotStop, hotStopAlpha;
+};
+void draw_highlight(cairo_t* cr, double cx, double cy, double r, const Highlight& h);
+
 // A glossy ball lit from the upper left, with a feathered rim so it stays smooth at any scale.
 void draw_ball(cairo_t* cr, double cx, double cy, double r, Rgb colour);
 

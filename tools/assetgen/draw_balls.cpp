@@ -2,7 +2,6 @@
 // One picture serves both sizes the game shows: at 24 px it must read as a solid glossy ball,
 // swollen to three times that as a glowing bubble that lets the field and other blasts show
 // through. So the body is see-through and the rim, the glow and the highlight carry the shape.
-#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -18,11 +17,7 @@ constexpr double kBallRadius = kBallPicture / 2.0 - 2.0;
 
 void draw_bubble(cairo_t* cr, double cx, double cy, double r, Rgb c) {
   cairo_save(cr);
-  const double feather = std::max(1.2, r * 0.025);
-  Pattern edge(cairo_pattern_create_radial(cx, cy, 0, cx, cy, r));
-  cairo_pattern_add_color_stop_rgba(edge.get(), 0, 0, 0, 0, 1);
-  cairo_pattern_add_color_stop_rgba(edge.get(), (r - feather) / r, 0, 0, 0, 1);
-  cairo_pattern_add_color_stop_rgba(edge.get(), 1, 0, 0, 0, 0);
+  const Pattern edge = feathered_disc(cx, cy, r);
   cairo_push_group(cr);
 
   // Body: a coloured film, thin in the middle and thicker towards the rim (as a bubble's
@@ -87,28 +82,8 @@ void draw_bubble(cairo_t* cr, double cx, double cy, double r, Rgb c) {
   cairo_paint(cr);
   cairo_restore(cr);
 
-  // Highlight: the reflection of a window, stretched along the curve, and a hot spot in it.
-  cairo_save(cr);
-  cairo_translate(cr, cx - 0.32 * r, cy - 0.44 * r);
-  cairo_rotate(cr, -0.62);
-  cairo_scale(cr, 0.42 * r, 0.24 * r);
-  Pattern gloss(cairo_pattern_create_radial(0, 0, 0, 0, 0, 1));
-  add_stop(gloss.get(), 0.0, kWhite, 0.95);
-  add_stop(gloss.get(), 0.50, kWhite, 0.70);
-  add_stop(gloss.get(), 0.82, kWhite, 0.22);
-  add_stop(gloss.get(), 1.0, kWhite, 0.0);
-  cairo_set_source(cr, gloss.get());
-  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-  cairo_fill(cr);
-  cairo_restore(cr);
-  const double hx = cx - 0.36 * r, hy = cy - 0.47 * r, hr = 0.12 * r;
-  Pattern hot(cairo_pattern_create_radial(hx, hy, 0, hx, hy, hr));
-  add_stop(hot.get(), 0.0, kWhite, 1.0);
-  add_stop(hot.get(), 0.55, kWhite, 1.0);
-  add_stop(hot.get(), 1.0, kWhite, 0.0);
-  cairo_set_source(cr, hot.get());
-  cairo_arc(cr, hx, hy, hr, 0, 2 * M_PI);
-  cairo_fill(cr);
+  // Highlight: brighter than a solid ball's, as it has to read through the see-through body.
+  draw_highlight(cr, cx, cy, r, {0.32, 0.44, 0.42, 0.24, {0.95, 0.70, 0.22}, 0.12, 0.55, 1.0});
 
   cairo_pop_group_to_source(cr);
   cairo_mask(cr, edge.get());

@@ -38,16 +38,47 @@ Context make_context(cairo_surface_t* s) {
 
 // ---- ball ----------------------------------------------------------------------------------
 
+Pattern feathered_disc(double cx, double cy, double r) {
+  const double feather = std::max(1.2, r * 0.025);
+  Pattern disc(cairo_pattern_create_radial(cx, cy, 0, cx, cy, r));
+  cairo_pattern_add_color_stop_rgba(disc.get(), 0, 0, 0, 0, 1);
+  cairo_pattern_add_color_stop_rgba(disc.get(), (r - feather) / r, 0, 0, 0, 1);
+  cairo_pattern_add_color_stop_rgba(disc.get(), 1, 0, 0, 0, 0);
+  return disc;
+}
+
+void draw_highlight(cairo_t* cr, double cx, double cy, double r, const Highlight& h) {
+  // The reflection of a window, stretched along the curve.
+  cairo_save(cr);
+  cairo_translate(cr, cx - h.x * r, cy - h.y * r);
+  cairo_rotate(cr, -0.62);
+  cairo_scale(cr, h.sx * r, h.sy * r);
+  Pattern gloss(cairo_pattern_create_radial(0, 0, 0, 0, 0, 1));
+  add_stop(gloss.get(), 0.0, kWhite, h.gloss[0]);
+  add_stop(gloss.get(), 0.50, kWhite, h.gloss[1]);
+  add_stop(gloss.get(), 0.82, kWhite, h.gloss[2]);
+  add_stop(gloss.get(), 1.0, kWhite, 0.0);
+  cairo_set_source(cr, gloss.get());
+  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+  cairo_fill(cr);
+  cairo_restore(cr);
+
+  // A sharp hot spot inside it.
+  const double hx = cx - 0.36 * r, hy = cy - 0.47 * r, hr = h.hotRadius * r;
+  Pattern hot(cairo_pattern_create_radial(hx, hy, 0, hx, hy, hr));
+  add_stop(hot.get(), 0.0, kWhite, 1.0);
+  add_stop(hot.get(), h.hotStop, kWhite, h.hotStopAlpha);
+  add_stop(hot.get(), 1.0, kWhite, 0.0);
+  cairo_set_source(cr, hot.get());
+  cairo_arc(cr, hx, hy, hr, 0, 2 * M_PI);
+  cairo_fill(cr);
+}
+
 void draw_ball(cairo_t* cr, double cx, double cy, double r, Rgb c) {
   cairo_save(cr);
 
-  // Everything is painted through one mask that fades over the last pixel or two of the rim:
-  // a soft edge at 24 px and at 128 px alike, and nothing outside the circle.
-  const double feather = std::max(1.2, r * 0.025);
-  Pattern rim(cairo_pattern_create_radial(cx, cy, 0, cx, cy, r));
-  cairo_pattern_add_color_stop_rgba(rim.get(), 0, 0, 0, 0, 1);
-  cairo_pattern_add_color_stop_rgba(rim.get(), (r - feather) / r, 0, 0, 0, 1);
-  cairo_pattern_add_color_stop_rgba(rim.get(), 1, 0, 0, 0, 0);
+  // Everything is painted through one mask with a feathered edge.
+  const Pattern rim = feathered_disc(cx, cy, r);
 
   cairo_push_group(cr);
 
@@ -82,30 +113,7 @@ void draw_ball(cairo_t* cr, double cx, double cy, double r, Rgb c) {
   cairo_pop_group_to_source(cr);
   cairo_paint(cr);
 
-  // Broad soft highlight: the reflection of a window, stretched along the curve.
-  cairo_save(cr);
-  cairo_translate(cr, cx - 0.30 * r, cy - 0.42 * r);
-  cairo_rotate(cr, -0.62);
-  cairo_scale(cr, 0.46 * r, 0.27 * r);
-  Pattern gloss(cairo_pattern_create_radial(0, 0, 0, 0, 0, 1));
-  add_stop(gloss.get(), 0.0, kWhite, 0.85);
-  add_stop(gloss.get(), 0.50, kWhite, 0.55);
-  add_stop(gloss.get(), 0.82, kWhite, 0.16);
-  add_stop(gloss.get(), 1.0, kWhite, 0.0);
-  cairo_set_source(cr, gloss.get());
-  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-  cairo_fill(cr);
-  cairo_restore(cr);
-
-  // Sharp hot spot inside it.
-  const double hx = cx - 0.36 * r, hy = cy - 0.47 * r, hr = 0.11 * r;
-  Pattern hot(cairo_pattern_create_radial(hx, hy, 0, hx, hy, hr));
-  add_stop(hot.get(), 0.0, kWhite, 1.0);
-  add_stop(hot.get(), 0.5, kWhite, 0.9);
-  add_stop(hot.get(), 1.0, kWhite, 0.0);
-  cairo_set_source(cr, hot.get());
-  cairo_arc(cr, hx, hy, hr, 0, 2 * M_PI);
-  cairo_fill(cr);
+  draw_highlight(cr, cx, cy, r, {0.30, 0.42, 0.46, 0.27, {0.85, 0.55, 0.16}, 0.11, 0.5, 0.9});
 
   cairo_pop_group_to_source(cr);
   cairo_mask(cr, rim.get());
