@@ -8,6 +8,7 @@
 #include <string>
 
 #include "media/openal.h"
+#include "media/wave_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t length) {
   using namespace openal;

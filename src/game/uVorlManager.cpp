@@ -12,6 +12,7 @@
 #include "game/uSharick.h"
 #include "gui/uVorlGUI.h"
 #include "media/openal.h"
+#include "media/wave_reader.h"
 
 namespace {
 constexpr std::int32_t kBallCounts[10] = {5, 10, 14, 20, 30, 40, 45, 50, 55, 60};

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "media/openal.h"
+#include "media/wave_reader.h"
 
 namespace fs = std::filesystem;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "media/openal.h"
+#include "media/wave_reader.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "media/openal.h"
+#include "media/wave_reader.h"
 
 namespace {
 
