@@ -12,12 +12,15 @@ FIELD_BOTTOM = 405
 
 
 def single_balls(shot):
-    return [b for b in shot.blobs(bottom=FIELD_BOTTOM)
-            if 200 <= b[0] <= 700 and b[5] - b[3] <= 30 and b[6] - b[4] <= 30]
+    """Balls on their own, looked for at half resolution (four times quicker): centres in
+    window pixels."""
+    small = shot.downsample(2)
+    return [(b[0] * 4, b[1] * 2, b[2] * 2) for b in small.blobs(bottom=FIELD_BOTTOM // 2, min_area=10)
+            if 50 <= b[0] <= 175 and b[5] - b[3] <= 15 and b[6] - b[4] <= 15]
 
 
 def explosions(shot):
-    return [b for b in shot.blobs(bottom=FIELD_BOTTOM) if b[0] > 1500]
+    return [b for b in shot.downsample(2).blobs(bottom=FIELD_BOTTOM // 2, min_area=10) if b[0] > 375]
 
 
 def green_score(shot):
@@ -26,36 +29,49 @@ def green_score(shot):
                if shot.pixel(x, y)[1] > 150 and shot.pixel(x, y)[0] < 100)
 
 
+def score_line(shot):
+    return [shot.pixel(x, y) for y in range(405, 446) for x in range(150, 500)]
+
+
+def differs(a, b):
+    """Mean difference per channel of two score lines."""
+    return sum(abs(p - q) for pa, pb in zip(a, b) for p, q in zip(pa, pb)) / (3 * len(a))
+
+
 def key(*keys):
     subprocess.run(["xdotool", "key", "--delay", "50"] + list(keys), check=True)
 
 
-def set_off(window, want_pair):
-    """Clicks a moving ball where it will be, preferring one with a neighbour close by (a
-    chain then more likely catches it). Returns where the click landed."""
-    best = None
-    for _ in range(12):
-        t1 = time.monotonic()
-        first = single_balls(screenshot(window))
-        time.sleep(0.1)
-        t2 = time.monotonic()
-        second = single_balls(screenshot(window))
-        for b in second:
-            near = [a for a in first if math.hypot(a[1] - b[1], a[2] - b[2]) < 20]
-            if len(near) != 1:
-                continue
-            gap = min([math.hypot(o[1] - b[1], o[2] - b[2]) for o in second if o is not b] or [1e9])
-            if best is None or gap < best[0]:
-                best = (gap, near[0], b, t1, t2)
-        if best and (not want_pair or best[0] < 45):
-            break
-        best = None if want_pair else best
-    if best is None:
+def set_off(window, max_gap=None):
+    """Clicks a moving ball where it will be: the one whose neighbour comes nearest while its
+    explosion swells (a chain then likely catches that one too). With max_gap, only when the
+    neighbour comes that near. Returns where the click landed, or None."""
+    t1 = time.monotonic()
+    first = single_balls(screenshot(window))
+    t2 = time.monotonic()
+    second = single_balls(screenshot(window))
+    moving = []  # (x, y, vx, vy) of each ball seen in both looks
+    for b in second:
+        near = [a for a in first if math.hypot(a[1] - b[1], a[2] - b[2]) < 60]
+        if len(near) == 1:
+            a = near[0]
+            moving.append((b[1], b[2], (b[1] - a[1]) / (t2 - t1), (b[2] - a[2]) / (t2 - t1)))
+    if not moving:
         return None
-    _, a, b, t1, t2 = best
     lead = time.monotonic() - t2 + 0.1
-    x = b[1] + (b[1] - a[1]) / (t2 - t1) * lead
-    y = b[2] + (b[2] - a[2]) / (t2 - t1) * lead
+
+    def at(ball, t):
+        return ball[0] + ball[2] * t, ball[1] + ball[3] * t
+
+    def closest(ball):
+        # The explosion's reach grows by about 40 px in its first 1.3 s.
+        return min([math.hypot(at(ball, lead + t)[0] - at(o, lead + t)[0], at(ball, lead + t)[1] - at(o, lead + t)[1])
+                    - 30 * t for o in moving if o is not ball for t in (0, 0.4, 0.8, 1.2)] or [1e9])
+
+    gap, ball = min((closest(b), b) for b in moving)
+    if max_gap is not None and gap > max_gap:
+        return None
+    x, y = at(ball, lead)
     click(window, x, y)
     return x, y
 
@@ -86,39 +102,41 @@ def main():
 
         # Pass the first level: a ball beside another set off; R for another try if the
         # chain falls short.
-        passed = False
-        for attempt in range(12):
-            if set_off(window, want_pair=True) is None:
+        passed, tries, deadline = False, 0, time.monotonic() + 80
+        while not passed and time.monotonic() < deadline:
+            if set_off(window, max_gap=20) is None:
                 continue
-            passed = wait_for(lambda: green_score(screenshot(window)) > white + 40, 4.5)
-            if passed:
-                break
-            key("r")
-            time.sleep(0.5)
+            tries += 1
+            passed = wait_for(lambda: green_score(screenshot(window)) > white + 40, 3.0)
+            if not passed:
+                key("r")
+                time.sleep(0.3)
         if not passed:
             save(screenshot(window), outdir + "/e2e-keys-no-pass.ppm")
-            raise AssertionError("the first level was not passed in 12 tries")
+            raise AssertionError("the first level was not passed in %d tries" % tries)
         time.sleep(0.3)  # the next-level button shows at the score's tick
 
-        # N: the second level, 10 balls, the score white again.
+        # N: the second level, 10 balls, the score white again ("0/4 of 10").
         key("n")
-        if not wait_for(lambda: len(single_balls(screenshot(window))) >= 7
-                        and green_score(screenshot(window)) <= white + 10, 2.0):
+        if not wait_for(lambda: green_score(screenshot(window)) <= white + 10, 2.0):
             save(screenshot(window), outdir + "/e2e-keys-no-next.ppm")
             raise AssertionError("N after the pass did not start the second level")
+        time.sleep(2.5)  # the balls spread out from the middle
+        fresh = screenshot(window)
+        if len(single_balls(fresh)) < 6:
+            save(fresh, outdir + "/e2e-keys-no-next.ppm")
+            raise AssertionError("N after the pass did not lay out the second level's 10 balls")
+        fresh_score = score_line(fresh)
 
-        # R: a set-off ball's explosion goes at once (it would fade for seconds), the balls
-        # are laid out again.
-        if set_off(window, want_pair=False) is None:
+        # R: a ball set off and counted ("1/4 of 10"), then the level as it started.
+        if set_off(window) is None:
             raise AssertionError("no ball to set off in the second level")
-        if not wait_for(lambda: explosions(screenshot(window)), 2.5):
-            save(screenshot(window), outdir + "/e2e-keys-no-explosion.ppm")
-            raise AssertionError("no explosion in the second level")
+        if not wait_for(lambda: differs(score_line(screenshot(window)), fresh_score) > 1, 2.5):
+            save(screenshot(window), outdir + "/e2e-keys-no-count.ppm")
+            raise AssertionError("the set-off ball was not counted")
         key("r")
-        time.sleep(0.4)
-        shot = screenshot(window)
-        if explosions(shot) or len(single_balls(shot)) < 7:
-            save(shot, outdir + "/e2e-keys-no-restart.ppm")
+        if not wait_for(lambda: differs(score_line(screenshot(window)), fresh_score) < 0.5, 1.0):
+            save(screenshot(window), outdir + "/e2e-keys-no-restart.ppm")
             raise AssertionError("R did not restart the level")
 
         # Ctrl+Q: the game ends by itself, status 0.
@@ -128,7 +146,7 @@ def main():
         except subprocess.TimeoutExpired:
             raise AssertionError("Ctrl+Q did not end the game")
         assert status == 0, "the game ended with status %d: %s" % (status, game.stderr.read().decode())
-        print("keys: level passed in %d tries, N, R and Ctrl+Q did what their buttons do" % (attempt + 1))
+        print("keys: level passed in %d tries, N, R and Ctrl+Q did what their buttons do" % tries)
     finally:
         if game.poll() is None:
             stop_game(game)

@@ -285,15 +285,17 @@ class GameKeys : public MainFormGL {
       if (byKey) {
         app_->PostKeyEvent(key, shift);
       } else {
-        for (A a : {A::maMove, A::maDown, A::maUp}) app_->PostMouseEvent(a, TMouseButton::mbLeft, c.buttonX, 430);
+        for (A a : {A::maMove, A::maDown, A::maUp})
+          app_->PostMouseEvent(a, TMouseButton::mbLeft, c.buttonX, 430);
       }
     }
     app_->Step();
+    const platform::TColor4f score = GameManager->fGUI->fscoreTxt->ModulateColor;
     return {GameManager->fLevel,
             GameManager->fCanShoot,
             GameManager->fObjects->Count(),
             GameManager->fObjects->Items(0) != first,
-            GameManager->fGUI->fscoreTxt->ModulateColor.g == 1.0f && GameManager->fGUI->fscoreTxt->ModulateColor.r == 1.0f,
+            score.r == 1.0f && score.g == 1.0f,
             mainForm->CloseRequested()};
   }
 };
@@ -322,7 +324,9 @@ TEST_F(GameKeys, KeysDoWhatTheirButtonsDo) {
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Run(c, true), c.want);
-    if (c.buttonX != 0) EXPECT_EQ(Run(c, false), c.want) << "the button";
+    if (c.buttonX != 0) {
+      EXPECT_EQ(Run(c, false), c.want) << "the button";
+    }
   }
 }
 
