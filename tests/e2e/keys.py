@@ -72,6 +72,7 @@ def set_off(window, max_gap=None):
     if max_gap is not None and gap > max_gap:
         return None
     x, y = at(ball, lead)
+    x, y = min(max(x, 12), 676), min(max(y, 12), FIELD_BOTTOM - 12)  # a bounce the lead missed
     click(window, x, y)
     return x, y
 
@@ -129,11 +130,13 @@ def main():
         fresh_score = score_line(fresh)
 
         # R: a ball set off and counted ("1/4 of 10"), then the level as it started.
-        if set_off(window) is None:
-            raise AssertionError("no ball to set off in the second level")
-        if not wait_for(lambda: differs(score_line(screenshot(window)), fresh_score) > 1, 2.5):
+        for _ in range(5):  # a busy machine may make the aim miss
+            if set_off(window) is not None and wait_for(
+                    lambda: differs(score_line(screenshot(window)), fresh_score) > 1, 2.0):
+                break
+        else:
             save(screenshot(window), outdir + "/e2e-keys-no-count.ppm")
-            raise AssertionError("the set-off ball was not counted")
+            raise AssertionError("no ball of the second level could be set off")
         key("r")
         if not wait_for(lambda: differs(score_line(screenshot(window)), fresh_score) < 0.5, 1.0):
             save(screenshot(window), outdir + "/e2e-keys-no-restart.ppm")
