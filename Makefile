@@ -36,6 +36,7 @@ package: deps
 	cmake --preset release $(CMAKE_FLAGS) >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	cd build/release && cpack -G DEB -B $(CURDIR)/build/package
+	./packaging/lintian-check "$$(ls -t build/package/chainballs_*.deb | head -n 1)"
 	@echo "install with: sudo apt install ./build/package/$$(cd build/package && ls -t chainballs_*.deb | head -n 1)"
 
 clean:

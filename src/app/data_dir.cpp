@@ -16,19 +16,23 @@ bool HoldsGameData(const fs::path& dir) {
   return false;
 }
 
+std::optional<fs::path> FindDataFolder(const fs::path& exeDir) {
+  const fs::path share = exeDir / ".." / "share";
+  for (const fs::path& candidate : {exeDir / "data", share / "chainballs", share / "games" / "chainballs"})
+    if (HoldsGameData(candidate)) return candidate;
+  return std::nullopt;
+}
+
 std::optional<fs::path> EnterDataFolder() {
   std::error_code ec;
   if (HoldsGameData(fs::current_path(ec))) return std::nullopt;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return std::nullopt;
-  const fs::path dir = exe.parent_path();
-  for (const fs::path& candidate : {dir / "data", dir / ".." / "share" / "chainballs"}) {
-    if (HoldsGameData(candidate)) {
-      fs::current_path(candidate, ec);
-      if (!ec) return fs::canonical(candidate, ec);
-    }
-  }
-  return std::nullopt;
+  const std::optional<fs::path> folder = FindDataFolder(exe.parent_path());
+  if (!folder) return std::nullopt;
+  fs::current_path(*folder, ec);
+  if (ec) return std::nullopt;
+  return fs::canonical(*folder, ec);
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include "app/splash_pictures.h"
 #include "app/window_icon.h"
 #include "game/uVorlManager.h"
+#include "gui/uVorlGUI.h"
 
 TmainForm* mainForm = nullptr;
 TGameManager* GameManager = nullptr;
@@ -132,9 +133,26 @@ void TmainForm::ViewerMouseUp(platform::TMouseButton, platform::TShiftState, int
   if (manager_) manager_->MouseUp(X, Y);
 }
 
-// M mutes and unmutes the music; no other key does anything.
-void TmainForm::FormKeyDown(std::uint16_t Key, platform::TShiftState) {
-  if (manager_ && Key == 'M') manager_->ToggleMute();
+// M mutes and unmutes the music. R, N and Ctrl+Q press the bar's restart, next-level and
+// exit buttons: N only while its button shows, R and N not while the splash covers the bar
+// (no click reaches it then); Ctrl+Q always, as the window's own close button.
+void TmainForm::FormKeyDown(std::uint16_t Key, platform::TShiftState Shift) {
+  if (!manager_) return;
+  TVorlGUI& bar = *manager_->fGUI;
+  const bool barReachable = !pnl->Visible;
+  switch (Key) {
+    case 'M': manager_->ToggleMute(); break;
+    case 'R':
+      if (barReachable) bar.fRestart_lvl_btn->Press();
+      break;
+    case 'N':
+      if (barReachable) bar.fNext_lvl_btn->Press();
+      break;
+    case 'Q':
+      if (Shift & platform::ssCtrl) bar.fExit_btn->Press();
+      break;
+    default: break;
+  }
 }
 
 void TmainForm::timerTimer() {

@@ -90,6 +90,10 @@ void TGUIButton::MouseUp(std::int32_t x, std::int32_t y) {
   }
 }
 
+void TGUIButton::Press() {
+  if (Visible) Click();
+}
+
 void TGUIButton::KeyDown(std::uint16_t key) {
   constexpr std::uint16_t kEnter = 13;
   if (key == kEnter && fMouseOver) Click();

@@ -57,6 +57,9 @@ class TGUIButton : public TGUIBaseElement {
   void MouseMove(std::int32_t x, std::int32_t y) override;
   void MouseUp(std::int32_t x, std::int32_t y) override;
   void KeyDown(std::uint16_t key) override;
+  // A press from the keyboard: the click of a mouse-up on the button, pictures unchanged; a
+  // hidden button refuses it as it refuses the mouse.
+  void Press();
   void SetSize(std::int32_t width, std::int32_t height) override;
   void SetupMaterial() override;
   void SetPosition(double x, double y, double z) override;

@@ -1,5 +1,5 @@
-"""Builds the Debian package from this build, unpacks it with dpkg -x into a scratch folder
-and checks what a packager and a player would: the files in their places, a stripped binary,
+"""Unpacks the Debian package built from this build (package_build) with dpkg -x into a
+scratch folder and checks what a packager and a player would: the files in their places, a stripped binary,
 computed dependencies, nothing of the tests inside, and the unpacked game starting from there
 (with no other data around) and showing its splash."""
 import os
@@ -35,12 +35,11 @@ def mean_difference(shot, picture, left, top):
 
 
 def main():
-    build, assetgen, scratch = sys.argv[1], sys.argv[2], sys.argv[3]
+    pkgdir, assetgen, scratch = sys.argv[1], sys.argv[2], sys.argv[3]
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
-    pkgdir, root, preview = (os.path.join(scratch, d) for d in ("pkg", "root", "preview"))
+    root, preview = (os.path.join(scratch, d) for d in ("root", "preview"))
 
-    run(["cpack", "-G", "DEB", "-B", pkgdir, "--config", os.path.join(build, "CPackConfig.cmake")])
     debs = [f for f in os.listdir(pkgdir) if f.endswith(".deb")]
     assert len(debs) == 1, "want one package, got %s" % debs
     deb = os.path.join(pkgdir, debs[0])
@@ -49,22 +48,27 @@ def main():
 
     # Files in their places.
     share = os.path.join(root, "usr", "share")
-    wanted = [os.path.join(root, "usr", "bin", "chainballs"),
-              os.path.join(share, "chainballs", "Image", "spheres", "sp0.png"),
+    data = os.path.join(share, "games", "chainballs")
+    wanted = [os.path.join(root, "usr", "games", "chainballs"),
+              os.path.join(data, "Image", "spheres", "sp0.png"),
               os.path.join(share, "applications", "chainballs.desktop"),
-              os.path.join(share, "metainfo", "io.github.chainballs.chainballs.metainfo.xml")]
+              os.path.join(share, "metainfo", "io.github.chainballs.chainballs.metainfo.xml"),
+              os.path.join(share, "man", "man6", "chainballs.6.gz"),
+              os.path.join(share, "doc", "chainballs", "copyright"),
+              os.path.join(share, "doc", "chainballs", "changelog.gz")]
     wanted += [os.path.join(share, "icons", "hicolor", "%dx%d" % (n, n), "apps", "chainballs.png")
                for n in ICON_SIZES]
     # The bar's pictures, each with its twice-size twin for dense screens.
     bar = ["panel"] + ["%s_btn_%s" % (b, l) for b in ("exit", "next", "restart")
                        for l in ("normal", "press", "rollover")]
-    wanted += [os.path.join(share, "chainballs", "Image", "GUI", name + suffix)
+    wanted += [os.path.join(data, "Image", "GUI", name + suffix)
                for name in bar for suffix in (".png", "@2x.png")]
     for path in wanted:
         assert os.path.isfile(path), "missing from the package: " + os.path.relpath(path, root)
 
     # Nothing of the tests: every data file is a picture or a sound.
-    for folder, _, files in os.walk(os.path.join(share, "chainballs")):
+    assert not os.path.exists(os.path.join(share, "chainballs")), "data outside the games folder"
+    for folder, _, files in os.walk(data):
         for f in files:
             assert f.lower().endswith((".png", ".wav")), "foreign file in the package: " + f
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
+#include <utility>
+#include <vector>
 
 #include "app/uMain.h"
 #include "game/uGameObjectList.h"
@@ -24,6 +27,12 @@ class MainFormGL : public ::testing::Test {
     std::filesystem::current_path(CHAINBALLS_DATA_DIR);
     std::uint64_t seed = 99;
     platform::rnd::SetSeedSource([seed]() mutable { return seed++; });
+    Open();
+  }
+  // A fresh application and main form, shown and activated.
+  void Open() {
+    app_.reset();
+    mainForm = nullptr;
     app_ = std::make_unique<TApplication>();
     app_->SetExceptionSink([this](const std::string& m) { errors_.push_back(m); });
     ASSERT_TRUE(app_->Initialize());
@@ -220,6 +229,105 @@ TEST_F(MainFormGL, PlayThroughTheTenLevelsWithTheBarThenExit) {
       "components",
   };
   EXPECT_EQ(log, want);
+}
+
+// What a press of the bar changes in the game.
+struct Effect {
+  int level = 0;
+  bool canShoot = false;
+  int balls = 0;
+  bool newBalls = false;  // the level's balls were replaced
+  bool whiteScore = false;
+  bool closing = false;
+  bool operator==(const Effect&) const = default;
+};
+
+void PrintTo(const Effect& e, std::ostream* os) {
+  *os << "{level " << e.level << ", canShoot " << e.canShoot << ", balls " << e.balls << ", newBalls "
+      << e.newBalls << ", white " << e.whiteScore << ", closing " << e.closing << "}";
+}
+
+enum class Start { splash, playing, passed };
+
+struct KeyCase {
+  const char* what;
+  Start start;
+  int level;
+  std::vector<std::pair<std::uint16_t, platform::TShiftState>> keys;  // delivered in one pass
+  int buttonX;  // the button the keys stand for (0: none); pressed as often as keys are
+  Effect want;
+};
+
+class GameKeys : public MainFormGL {
+ protected:
+  // Puts the game at the start of a case: a level with one ball set off (playing) or its
+  // target caught (passed), the score counted, the splash gone or not.
+  void Prepare(Start start, int level) {
+    if (mainForm->CloseRequested()) Open();
+    TimerTicks = start == Start::splash ? 0 : 40;
+    mainForm->img->Visible = mainForm->pnl->Visible = start == Start::splash;
+    GameManager->fLevel = level;
+    GameManager->RestartLevel();
+    const int caught = start == Start::passed ? GameManager->fTarget : 1;
+    for (int i = 0; i < caught; ++i) {
+      GameManager->fObjects->Items(i)->fExploding = true;
+      GameManager->fObjects->Items(i)->fSpeed = 0;
+    }
+    GameManager->fCanShoot = false;
+    GameManager->UpdateScore();
+  }
+
+  Effect Run(const KeyCase& c, bool byKey) {
+    Prepare(c.start, c.level);
+    const TSphere* first = GameManager->fObjects->Items(0);
+    using A = TApplication::TMouseAction;
+    for (const auto& [key, shift] : c.keys) {
+      if (byKey) {
+        app_->PostKeyEvent(key, shift);
+      } else {
+        for (A a : {A::maMove, A::maDown, A::maUp})
+          app_->PostMouseEvent(a, TMouseButton::mbLeft, c.buttonX, 430);
+      }
+    }
+    app_->Step();
+    const platform::TColor4f score = GameManager->fGUI->fscoreTxt->ModulateColor;
+    return {GameManager->fLevel,
+            GameManager->fCanShoot,
+            GameManager->fObjects->Count(),
+            GameManager->fObjects->Items(0) != first,
+            score.r == 1.0f && score.g == 1.0f,
+            mainForm->CloseRequested()};
+  }
+};
+
+// Each key against its button, from the same start, through the window's event path.
+TEST_F(GameKeys, KeysDoWhatTheirButtonsDo) {
+  constexpr std::uint16_t R = 'R', N = 'N', Q = 'Q';
+  constexpr platform::TShiftState ctrl = platform::ssCtrl, none = 0;
+  const KeyCase cases[] = {
+      {"R on a passed level", Start::passed, 0, {{R, none}}, 80, {0, true, 5, true, true, false}},
+      {"R while playing", Start::playing, 3, {{R, none}}, 80, {3, true, 20, true, true, false}},
+      {"Shift+R", Start::playing, 3, {{R, platform::ssShift}}, 80, {3, true, 20, true, true, false}},
+      {"N on a passed level", Start::passed, 0, {{N, none}}, 32, {1, true, 10, true, true, false}},
+      {"N twice in one pass: one level on", Start::passed, 0, {{N, none}, {N, none}}, 32,
+       {1, true, 10, true, true, false}},
+      {"N while the button is hidden", Start::playing, 0, {{N, none}}, 32, {0, false, 5, false, true, false}},
+      {"N on the passed last level", Start::passed, 9, {{N, none}}, 32, {9, false, 60, false, false, false}},
+      {"Ctrl+Q", Start::playing, 2, {{Q, ctrl}}, 656, {2, false, 14, false, true, true}},
+      {"R under the splash", Start::splash, 2, {{R, none}}, 80, {2, false, 14, false, true, false}},
+      {"N under the splash", Start::splash, 0, {{N, none}}, 32, {0, false, 5, false, true, false}},
+      // No button to compare with: Q alone is no key of the game, and Ctrl+Q quits even
+      // under the splash, as the window's close button does.
+      {"Q without Ctrl", Start::playing, 2, {{Q, none}}, 0, {2, false, 14, false, true, false}},
+      {"Ctrl+Q under the splash", Start::splash, 2, {{Q, ctrl}}, 0, {2, false, 14, false, true, true}},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Run(c, true), c.want);
+    if (c.buttonX != 0) {
+      EXPECT_EQ(Run(c, false), c.want) << "the button";
+    }
+  }
 }
 
 }  // namespace

@@ -327,12 +327,13 @@ std::uint16_t virtualKey(SDL_Keycode k) {
   return 0;
 }
 
-TShiftState shiftState(std::uint32_t buttons) {
-  const SDL_Keymod mod = SDL_GetModState();
+// mod: the modifiers held with the event (a key event carries its own: by the time it is
+// handled the keyboard's state may already be past it).
+TShiftState shiftState(std::uint32_t buttons, unsigned mod = SDL_GetModState()) {
   TShiftState s = 0;
-  if (mod & KMOD_SHIFT) s |= 1u;
-  if (mod & KMOD_ALT) s |= 2u;
-  if (mod & KMOD_CTRL) s |= 4u;
+  if (mod & KMOD_SHIFT) s |= ssShift;
+  if (mod & KMOD_ALT) s |= ssAlt;
+  if (mod & KMOD_CTRL) s |= ssCtrl;
   if (buttons & SDL_BUTTON_LMASK) s |= 8u;
   if (buttons & SDL_BUTTON_RMASK) s |= 16u;
   if (buttons & SDL_BUTTON_MMASK) s |= 32u;
@@ -418,7 +419,9 @@ struct LoopAccess {
           TForm* f = app.mainForm_.get();
           const std::uint16_t key = virtualKey(e.key.keysym.sym);
           if (f != nullptr && key != 0 && e.key.repeat == 0)
-            app.Guard([&] { f->FormKeyDown(key, shiftState(SDL_GetMouseState(nullptr, nullptr))); });
+            app.Guard([&] {
+              f->FormKeyDown(key, shiftState(SDL_GetMouseState(nullptr, nullptr), e.key.keysym.mod));
+            });
           break;
         }
         case SDL_MOUSEMOTION: {
@@ -666,7 +669,7 @@ void TApplication::PostMouseEvent(TMouseAction action, TMouseButton button, int 
   SDL_PushEvent(&e);
 }
 
-void TApplication::PostKeyEvent(std::uint16_t key) {
+void TApplication::PostKeyEvent(std::uint16_t key, TShiftState shift) {
   Impl& d = *impl_;
   if (d.window == nullptr) return;
   SDL_Event e;
@@ -676,6 +679,9 @@ void TApplication::PostKeyEvent(std::uint16_t key) {
   e.key.state = SDL_PRESSED;
   e.key.keysym.sym = key >= 'A' && key <= 'Z' ? SDLK_a + (key - 'A') : static_cast<SDL_Keycode>(key);
   e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+  e.key.keysym.mod = static_cast<std::uint16_t>(((shift & ssShift) ? KMOD_LSHIFT : 0) |
+                                                ((shift & ssAlt) ? KMOD_LALT : 0) |
+                                                ((shift & ssCtrl) ? KMOD_LCTRL : 0));
   SDL_PushEvent(&e);
 }
 

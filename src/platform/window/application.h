@@ -96,8 +96,9 @@ class TApplication {
   enum class TMouseAction { maDown, maMove, maUp };
   // Queues a mouse event at client pixel (x, y) the way the window system delivers one.
   void PostMouseEvent(TMouseAction action, TMouseButton button, int x, int y);
-  // Queues a key press with the given virtual-key code (see TForm::FormKeyDown).
-  void PostKeyEvent(std::uint16_t key);
+  // Queues a key press with the given virtual-key code (see TForm::FormKeyDown), the
+  // modifiers (ssShift, ssAlt, ssCtrl) held with it.
+  void PostKeyEvent(std::uint16_t key, TShiftState shift = 0);
   // Queues the window losing or gaining the focus.
   void PostFocusEvent(bool gained);
   // One pass of the loop without waiting: pending messages, due timers, a frame.

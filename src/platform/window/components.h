@@ -16,7 +16,8 @@
 namespace platform {
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
-using TShiftState = unsigned;  // modifier bits; the game never reads them
+using TShiftState = unsigned;  // modifier and mouse-button bits
+constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4;
 
 using TMouseEvent = std::function<void(TMouseButton, TShiftState, int x, int y)>;
 using TMouseMoveEvent = std::function<void(TShiftState, int x, int y)>;
