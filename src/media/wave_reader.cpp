@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <new>
+#include <stdexcept>
 #include <system_error>
 
 #include "platform/system/files.h"
@@ -21,6 +23,21 @@ std::uint32_t U32(const unsigned char* p) {
 }
 std::uint16_t U16(const unsigned char* p) {
   return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+// The sub-format of a WAVE_FORMAT_EXTENSIBLE file that holds plain PCM.
+constexpr unsigned char kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                             0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+constexpr std::uint16_t kFormatPcm = 1;
+constexpr std::uint16_t kFormatExtensible = 0xFFFE;
+
+// Something other than a file under the tune's name (a folder, a pipe) is never read.
+const std::error_category& NotAFileCategory() {
+  static const struct : std::error_category {
+    const char* name() const noexcept override { return "wave file"; }
+    std::string message(int) const override { return "not a regular file"; }
+  } category;
+  return category;
 }
 
 // Reads up to count bytes; returns how many arrived.
@@ -47,13 +64,24 @@ bool ReadWave(std::istream& stream, ALenum& format, void*& data, ALsizei& size, 
   const std::uint32_t fmtSize = U32(header + 16);
   if (fmtSize < 16) return false;  // a fmt body shorter than PCM's would move us backwards
 
+  const std::uint16_t tag = U16(header + 20);
   const std::uint16_t channels = U16(header + 22);
   const std::uint16_t bits = U16(header + 34);
   freq = static_cast<ALsizei>(U32(header + 24));
-  if (channels == 1 && bits == 8) format = AL_FORMAT_MONO8;
-  if (channels == 1 && bits == 16) format = AL_FORMAT_MONO16;
-  if (channels == 2 && bits == 8) format = AL_FORMAT_STEREO8;
-  if (channels == 2 && bits == 16) format = AL_FORMAT_STEREO16;
+  // A-law, mu-law, float or an extensible file of another sub-format would play as noise
+  // when read as integers: only PCM gets a format.
+  bool pcm = tag == kFormatPcm;
+  if (tag == kFormatExtensible && fmtSize >= 40) {
+    unsigned char extension[24];  // size, valid bits, channel mask, sub-format
+    pcm = ReadBytes(stream, extension, sizeof extension) == static_cast<std::streamsize>(sizeof extension) &&
+          std::memcmp(extension + 8, kPcmSubFormat, sizeof kPcmSubFormat) == 0;
+  }
+  const int frameBytes = channels * bits / 8;
+  const bool known = pcm && (channels == 1 || channels == 2) && (bits == 8 || bits == 16);
+  if (known && channels == 1 && bits == 8) format = AL_FORMAT_MONO8;
+  if (known && channels == 1 && bits == 16) format = AL_FORMAT_MONO16;
+  if (known && channels == 2 && bits == 8) format = AL_FORMAT_STEREO8;
+  if (known && channels == 2 && bits == 16) format = AL_FORMAT_STEREO16;
 
   std::streamoff pos = start + 36 + static_cast<std::int32_t>(fmtSize - 16);
   void* block = nullptr;  // the block this call allocated last
@@ -67,9 +95,19 @@ bool ReadWave(std::istream& stream, ALenum& format, void*& data, ALsizei& size, 
     if (std::memcmp(chunk, "data", 4) == 0) {
       // Never trust the declared size further than the bytes that are really there.
       const std::streamoff available = std::max<std::streamoff>(0, streamSize - pos);
-      const std::streamoff length =
+      std::streamoff length =
           std::min<std::streamoff>({static_cast<std::streamoff>(chunkSize), available,
                                     std::numeric_limits<ALsizei>::max()});
+      // The audio library takes whole frames only: a file cut mid-sample loses the stray bytes.
+      if (known) length -= length % frameBytes;
+      if (length > kMaxWaveBytes) {
+        if (block != nullptr) {  // an earlier data chunk's block is gone with the call
+          std::free(block);
+          data = nullptr;
+          size = 0;
+        }
+        throw std::length_error("more than 64 MiB of sound data");
+      }
       void* fresh = nullptr;
       if (length > 0) {
         fresh = std::malloc(static_cast<std::size_t>(length));
@@ -93,6 +131,13 @@ bool ReadWave(std::istream& stream, ALenum& format, void*& data, ALsizei& size, 
 bool ReadWaveFile(const std::string& fileName, ALenum& format, void*& data, ALsizei& size,
                   ALsizei& freq) {
   const auto path = platform::findGameFile(fileName);
+  if (!path) {
+    std::string spelled = fileName;
+    std::replace(spelled.begin(), spelled.end(), '\\', '/');
+    std::error_code ec;
+    if (std::filesystem::exists(spelled, ec))
+      throw std::system_error(1, NotAFileCategory(), "cannot open " + fileName);
+  }
   if (!path) throw std::system_error(ENOENT, std::generic_category(), "cannot open " + fileName);
   std::ifstream file(*path, std::ios::binary);
   if (!file) throw std::system_error(errno ? errno : EIO, std::generic_category(), "cannot open " + fileName);
