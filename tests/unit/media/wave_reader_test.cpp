@@ -227,9 +227,10 @@ TEST(WaveReader, PcmOnlyAndWholeFrames) {
     EXPECT_EQ(format, c.format);
     EXPECT_EQ(freq, c.freq);
     ASSERT_TRUE(c.block.has_value());
-    ASSERT_EQ(size, static_cast<ALsizei>(c.block->size()));
-    EXPECT_EQ(data == nullptr, size == 0);
-    if (data != nullptr) {
+    const auto expected = static_cast<ALsizei>(c.block->size());
+    EXPECT_EQ(size, expected);
+    EXPECT_EQ(data == nullptr, size == 0);  // a size never comes without its block
+    if (data != nullptr && size == expected) {
       EXPECT_EQ(std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)), *c.block);
     }
     FreeWave(data);
