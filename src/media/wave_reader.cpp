@@ -46,6 +46,47 @@ std::streamsize ReadBytes(std::istream& s, void* into, std::streamsize count) {
   return s.gcount();
 }
 
+// The OpenAL format of PCM samples; 0 for a layout OpenAL 1.1 does not take.
+ALenum PcmFormat(std::uint16_t channels, std::uint16_t bits) {
+  if (channels == 1 && bits == 8) return AL_FORMAT_MONO8;
+  if (channels == 1 && bits == 16) return AL_FORMAT_MONO16;
+  if (channels == 2 && bits == 8) return AL_FORMAT_STEREO8;
+  if (channels == 2 && bits == 16) return AL_FORMAT_STEREO16;
+  return 0;
+}
+
+// Whether the fmt chunk describes PCM: A-law, mu-law, float or an extensible file of another
+// sub-format would play as noise when read as integers. The stream stands after the header.
+bool IsPcm(std::istream& stream, const unsigned char* header, std::uint32_t fmtSize) {
+  const std::uint16_t tag = U16(header + 20);
+  if (tag == kFormatPcm) return true;
+  if (tag != kFormatExtensible || fmtSize < 40) return false;
+  unsigned char extension[24];  // size, valid bits, channel mask, sub-format
+  return ReadBytes(stream, extension, sizeof extension) == static_cast<std::streamsize>(sizeof extension) &&
+         std::memcmp(extension + 8, kPcmSubFormat, sizeof kPcmSubFormat) == 0;
+}
+
+// The bytes of a data chunk to take: never more than the stream really holds, and whole frames
+// where the layout is known (frameBytes > 0), since the audio library refuses a part frame.
+std::streamoff DataLength(std::uint32_t chunkSize, std::streamoff remaining, int frameBytes) {
+  std::streamoff length = std::min<std::streamoff>(
+      {static_cast<std::streamoff>(chunkSize), std::max<std::streamoff>(0, remaining),
+       std::numeric_limits<ALsizei>::max()});
+  if (frameBytes > 0) length -= length % frameBytes;
+  return length;
+}
+
+// A fresh block of length bytes from the stream (zeros where it comes up short); nullptr for
+// none.
+void* ReadBlock(std::istream& stream, std::streamoff length) {
+  if (length <= 0) return nullptr;
+  void* block = std::malloc(static_cast<std::size_t>(length));
+  if (block == nullptr) throw std::bad_alloc();
+  const std::streamsize got = ReadBytes(stream, block, length);
+  if (got < length) std::memset(static_cast<char*>(block) + got, 0, static_cast<std::size_t>(length - got));
+  return block;
+}
+
 }  // namespace
 
 bool ReadWave(std::istream& stream, ALenum& format, void*& data, ALsizei& size, ALsizei& freq) {
@@ -64,24 +105,12 @@ bool ReadWave(std::istream& stream, ALenum& format, void*& data, ALsizei& size, 
   const std::uint32_t fmtSize = U32(header + 16);
   if (fmtSize < 16) return false;  // a fmt body shorter than PCM's would move us backwards
 
-  const std::uint16_t tag = U16(header + 20);
   const std::uint16_t channels = U16(header + 22);
   const std::uint16_t bits = U16(header + 34);
   freq = static_cast<ALsizei>(U32(header + 24));
-  // A-law, mu-law, float or an extensible file of another sub-format would play as noise
-  // when read as integers: only PCM gets a format.
-  bool pcm = tag == kFormatPcm;
-  if (tag == kFormatExtensible && fmtSize >= 40) {
-    unsigned char extension[24];  // size, valid bits, channel mask, sub-format
-    pcm = ReadBytes(stream, extension, sizeof extension) == static_cast<std::streamsize>(sizeof extension) &&
-          std::memcmp(extension + 8, kPcmSubFormat, sizeof kPcmSubFormat) == 0;
-  }
-  const int frameBytes = channels * bits / 8;
-  const bool known = pcm && (channels == 1 || channels == 2) && (bits == 8 || bits == 16);
-  if (known && channels == 1 && bits == 8) format = AL_FORMAT_MONO8;
-  if (known && channels == 1 && bits == 16) format = AL_FORMAT_MONO16;
-  if (known && channels == 2 && bits == 8) format = AL_FORMAT_STEREO8;
-  if (known && channels == 2 && bits == 16) format = AL_FORMAT_STEREO16;
+  const ALenum pcmFormat = IsPcm(stream, header, fmtSize) ? PcmFormat(channels, bits) : 0;
+  if (pcmFormat != 0) format = pcmFormat;
+  const int frameBytes = pcmFormat != 0 ? channels * bits / 8 : 0;
 
   std::streamoff pos = start + 36 + static_cast<std::int32_t>(fmtSize - 16);
   void* block = nullptr;  // the block this call allocated last
@@ -93,13 +122,7 @@ bool ReadWave(std::istream& stream, ALenum& format, void*& data, ALsizei& size, 
     pos += 8;
     const std::uint32_t chunkSize = U32(chunk + 4);
     if (std::memcmp(chunk, "data", 4) == 0) {
-      // Never trust the declared size further than the bytes that are really there.
-      const std::streamoff available = std::max<std::streamoff>(0, streamSize - pos);
-      std::streamoff length =
-          std::min<std::streamoff>({static_cast<std::streamoff>(chunkSize), available,
-                                    std::numeric_limits<ALsizei>::max()});
-      // The audio library takes whole frames only: a file cut mid-sample loses the stray bytes.
-      if (known) length -= length % frameBytes;
+      const std::streamoff length = DataLength(chunkSize, streamSize - pos, frameBytes);
       if (length > kMaxWaveBytes) {
         if (block != nullptr) {  // an earlier data chunk's block is gone with the call
           std::free(block);
@@ -108,14 +131,7 @@ bool ReadWave(std::istream& stream, ALenum& format, void*& data, ALsizei& size, 
         }
         throw std::length_error("more than 64 MiB of sound data");
       }
-      void* fresh = nullptr;
-      if (length > 0) {
-        fresh = std::malloc(static_cast<std::size_t>(length));
-        if (fresh == nullptr) throw std::bad_alloc();
-        const std::streamsize got = ReadBytes(stream, fresh, length);
-        if (got < length)
-          std::memset(static_cast<char*>(fresh) + got, 0, static_cast<std::size_t>(length - got));
-      }
+      void* fresh = ReadBlock(stream, length);
       std::free(block);  // a later data chunk replaces the earlier one
       block = fresh;
       data = fresh;
