@@ -359,7 +359,7 @@ namespace {
 // the sound servers and the ALSA card named here do not exist.
 std::string NoSoundCard(const Scratch& s) {
   return "-u ALSOFT_LOGLEVEL " + AlsoftConf(s, "") + " PULSE_SERVER=unix:" + (s.dir / "no-server").string() +
-         " ALSA_CARD=chainballs-none JACK_NO_START_SERVER=1";
+         " ALSA_CARD=chainballs-none JACK_DEFAULT_SERVER=chainballs-none JACK_NO_START_SERVER=1";
 }
 
 }  // namespace
