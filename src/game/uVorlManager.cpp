@@ -21,6 +21,8 @@ constexpr std::int32_t kLastLevel = 9;
 // The system's openal-soft.
 constexpr const char* kAudioLibrary = "libopenal.so.1";
 constexpr const char* kTuneFile = "Sounds\\back.wav";
+// The highest sample rate the game hands to the audio library.
+constexpr openal::ALsizei kMaxFrequency = 384000;
 
 // The game goes on without music; the player learns why in one line.
 void SoundOff(const std::string& why) { std::fprintf(stderr, "chainballs: no music: %s\n", why.c_str()); }
@@ -146,7 +148,8 @@ void TGameManager::InitSound() {
                 CHAINBALLS_NEEDED(alSourcei), CHAINBALLS_NEEDED(alSourcef),
                 CHAINBALLS_NEEDED(alSourcefv), CHAINBALLS_NEEDED(alListenerfv),
                 CHAINBALLS_NEEDED(alListenerf), CHAINBALLS_NEEDED(alSourcePlay),
-                CHAINBALLS_NEEDED(alDeleteSources), CHAINBALLS_NEEDED(alDeleteBuffers)};
+                CHAINBALLS_NEEDED(alDeleteSources), CHAINBALLS_NEEDED(alDeleteBuffers),
+                CHAINBALLS_NEEDED(alGetError)};
 #undef CHAINBALLS_NEEDED
   for (const auto& entry : needed) {
     if (!entry.bound) {
@@ -174,6 +177,18 @@ void TGameManager::InitSound() {
     SoundOff(std::string(kTuneFile) + (haveData ? " is not 8 or 16-bit mono or stereo PCM" : " holds no sound data"));
     return;
   }
+  if (frequency < 1 || frequency > kMaxFrequency) {
+    FreeWave(data);
+    // The header's field is unsigned: a rate of 2^31 or more reads as negative here.
+    SoundOff(std::string(kTuneFile) + " has a sample rate of " + std::to_string(static_cast<std::uint32_t>(frequency)) +
+             " Hz (1 to " + std::to_string(kMaxFrequency) + " Hz play)");
+    return;
+  }
+  if (size == 0) {  // an empty data chunk, or less than one frame
+    FreeWave(data);
+    SoundOff(std::string(kTuneFile) + " holds no sound data");
+    return;
+  }
   if (!OpenAudioDevice()) {
     FreeWave(data);
     SoundOff("no audio device can be opened");
@@ -182,6 +197,15 @@ void TGameManager::InitSound() {
   alGenBuffers(1, &fBuffer);
   alBufferData(fBuffer, format, data, size, frequency);
   FreeWave(data);  // the library has its own copy now
+  // A refused upload would leave a source that plays silence.
+  if (const ALenum error = alGetError(); error != AL_NO_ERROR) {
+    alDeleteBuffers(1, &fBuffer);
+    CloseAudioDevice();
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(error));
+    SoundOff(std::string(kAudioLibrary) + " refuses the tune (error " + code + ")");
+    return;
+  }
   alGenSources(1, &fSource);
   alSourcei(fSource, AL_BUFFER, static_cast<ALint>(fBuffer));
   alSourcef(fSource, AL_PITCH, 1.0f);

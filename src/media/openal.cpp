@@ -1,5 +1,7 @@
 #include "media/openal.h"
 
+#include <cstdlib>
+
 namespace openal {
 
 #define CHAINBALLS_AL_DEFINE(name, signature) Entry<signature> name;
@@ -24,11 +26,30 @@ void BindEntries() {
 #undef CHAINBALLS_AL_BIND
 }
 
+// libasound's error printer, as snd_lib_error_set_handler takes it.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card, openal-soft and the libasound it loads would print a screen of lines
+// before the game's own one saying why it is silent.
+void QuietenAudioLogs() {
+  // openal-soft reads its log level as it starts; a level the user set stays.
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  // openal-soft loads the same libasound when it tries ALSA; loaded first, its process-wide
+  // printer can be replaced. It stays loaded: the handler is held inside it. A system without
+  // libasound has nothing to quieten.
+  static const platform::LibHandle alsa = platform::loadLibrary("libasound.so.2");
+  using SetHandler = int (*)(AlsaErrorHandler);
+  if (auto set = reinterpret_cast<SetHandler>(platform::getSymbol(alsa, "snd_lib_error_set_handler")))
+    set(&IgnoreAlsaError);
+}
+
 }  // namespace
 
 platform::LibHandle AudioLibrary() { return gLibrary; }
 
 bool LoadAudioLibrary(const std::string& fileName) {
+  QuietenAudioLogs();
   // Entries of a library that is about to go must never be reachable again.
   ClearEntries();
   if (gLibrary != nullptr) {

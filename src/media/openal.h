@@ -81,7 +81,9 @@ class Entry<R(A...)> {
 platform::LibHandle AudioLibrary();
 
 // Frees a loaded library, loads the named one through the system's search and binds the
-// table. True when the library loaded, whether or not every entry was found. After a failed
+// table. First it quietens the audio libraries' own error printing (openal-soft's log level
+// unless the user set ALSOFT_LOGLEVEL, libasound's printer where libasound exists): the
+// game reports a silent start itself. True when the library loaded, whether or not every entry was found. After a failed
 // load the handle is none and every entry is empty.
 bool LoadAudioLibrary(const std::string& fileName);
 

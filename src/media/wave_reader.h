@@ -7,12 +7,19 @@
 
 namespace openal {
 
+// The most sound data the reader takes (over six minutes of CD-quality stereo): the upload
+// to the audio library briefly holds it twice.
+inline constexpr ALsizei kMaxWaveBytes = 64 << 20;
+
 // Reads a RIFF WAVE stream from its current position into one block the caller owns (give
-// it back with FreeWave). True when a data chunk was read. format is written only for 8 or
-// 16 bits with 1 or 2 channels; data and size only when a data chunk is read.
+// it back with FreeWave). True when a data chunk was read. format is written only for PCM
+// (plain or extensible) of 8 or 16 bits with 1 or 2 channels, and then size is a whole
+// number of frames; data and size only when a data chunk is read. A data chunk of more than
+// kMaxWaveBytes raises std::length_error before anything is allocated for it.
 bool ReadWave(std::istream& stream, ALenum& format, void*& data, ALsizei& size, ALsizei& freq);
 // Opens the file for reading and runs ReadWave over it. A file that cannot be opened raises
-// std::system_error; nothing is allocated or written then. The name may use backslashes.
+// std::system_error (also a folder or anything else that is not a regular file); nothing is
+// allocated or written then. The name may use backslashes.
 bool ReadWaveFile(const std::string& fileName, ALenum& format, void*& data, ALsizei& size,
                   ALsizei& freq);
 void FreeWave(void* data);

@@ -18,7 +18,7 @@ const std::set<std::string> kExported = {
     "alcOpenDevice",  "alcCreateContext", "alcMakeContextCurrent", "alcGetCurrentContext", "alcGetContextsDevice",
     "alcDestroyContext", "alcCloseDevice", "alGenBuffers",         "alDeleteBuffers",      "alGenSources",
     "alDeleteSources", "alBufferData",    "alSourcei",             "alSourcef",            "alSourcefv",
-    "alListenerf",    "alListenerfv",     "alSourcePlay",          "alSpeedOfSound"};
+    "alListenerf",    "alListenerfv",     "alSourcePlay",          "alSpeedOfSound",       "alGetError"};
 
 std::string Calls() {
   auto log = reinterpret_cast<const char* (*)()>(platform::getSymbol(openal::AudioLibrary(), "fakeal_log"));

@@ -1,6 +1,9 @@
 // A stand-in for the audio library: records every call it gets, in order, as one line each,
 // and hands out fixed names. Built twice: with alGetProcAddress (FAKEAL_PROC) and without.
 // FAKEAL_NO_DEVICE=1 makes the device fail to open, FAKEAL_NO_CONTEXT=1 the context.
+// alBufferData refuses what openal-soft refuses (a part frame, a rate below 1), and anything
+// under FAKEAL_REFUSE_BUFFER=1; alGetError reports it without a line of its own, as a check
+// rather than an action.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -46,6 +49,12 @@ std::string Floats(const float* v, int n) {
 bool Env(const char* name) { return std::getenv(name) != nullptr && std::getenv(name)[0] == '1'; }
 
 constexpr std::uint32_t kBuffer = 7, kSource = 9;
+constexpr int kInvalidValue = 0xA003;
+int gError = 0;  // the first error since the last alGetError
+
+void SetError(int error) {
+  if (gError == 0) gError = error;
+}
 }  // namespace
 
 EXPORT const char* fakeal_log() { return gLog.c_str(); }
@@ -92,6 +101,13 @@ EXPORT void alBufferData(std::uint32_t buffer, int format, const void* data, int
   std::uint32_t sum = 0;
   for (int i = 0; i < size; ++i) sum = sum * 31 + static_cast<const unsigned char*>(data)[i];
   Log("alBufferData(%u,0x%x,%d,%d,sum=%u)", buffer, static_cast<unsigned>(format), size, freq, sum);
+  const int frame = format == 0x1103 ? 4 : format == 0x1101 || format == 0x1102 ? 2 : 1;
+  if (Env("FAKEAL_REFUSE_BUFFER") || size % frame != 0 || freq < 1) SetError(kInvalidValue);
+}
+EXPORT int alGetError() {
+  const int error = gError;
+  gError = 0;
+  return error;
 }
 EXPORT void alSourcei(std::uint32_t source, int param, int value) {
   Log("alSourcei(%u,0x%x,%d)", source, static_cast<unsigned>(param), value);
@@ -130,7 +146,7 @@ EXPORT void* alGetProcAddress(const char* name) {
   FAKEAL_ENTRY(alcCloseDevice) FAKEAL_ENTRY(alGenBuffers) FAKEAL_ENTRY(alDeleteBuffers)
   FAKEAL_ENTRY(alGenSources) FAKEAL_ENTRY(alDeleteSources) FAKEAL_ENTRY(alBufferData)
   FAKEAL_ENTRY(alSourcei) FAKEAL_ENTRY(alSourcef) FAKEAL_ENTRY(alSourcefv) FAKEAL_ENTRY(alListenerf)
-  FAKEAL_ENTRY(alListenerfv) FAKEAL_ENTRY(alSourcePlay)
+  FAKEAL_ENTRY(alListenerfv) FAKEAL_ENTRY(alSourcePlay) FAKEAL_ENTRY(alGetError)
 #undef FAKEAL_ENTRY
   return nullptr;
 }

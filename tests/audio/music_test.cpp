@@ -242,3 +242,176 @@ TEST(RealOpenAL, NoDeviceMeansSilenceAndOneLine) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "chainballs: no music: no audio device can be opened\n");
 }
+
+namespace {
+
+std::string Le32(std::uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+std::string Le16(std::uint16_t v) { return {char(v), char(v >> 8)}; }
+
+// A tune of any format tag and rate; extension lengthens the fmt chunk.
+std::string Tune(std::uint16_t tag, std::uint16_t channels, std::uint16_t bits, std::uint32_t rate,
+                 const std::string& chunks, const std::string& extension = "") {
+  const std::uint16_t align = static_cast<std::uint16_t>(channels * bits / 8);
+  const std::string fmt = Le16(tag) + Le16(channels) + Le32(rate) + Le32(rate * align) + Le16(align) + Le16(bits) + extension;
+  const std::string body = "WAVEfmt " + Le32(static_cast<std::uint32_t>(fmt.size())) + fmt + chunks;
+  return "RIFF" + Le32(static_cast<std::uint32_t>(body.size())) + body;
+}
+std::string Data(const std::string& bytes) { return "data" + Le32(static_cast<std::uint32_t>(bytes.size())) + bytes; }
+// The extensible fmt chunk's 24 more bytes, with the sub-format's first field.
+std::string Extensible(std::uint16_t bits, std::uint32_t subFormat) {
+  return Le16(22) + Le16(bits) + Le32(3) + Le32(subFormat) + std::string("\0\0\x10\0\x80\0\0\xAA\0\x38\x9B\x71", 12);
+}
+
+const std::string kFrames = std::string("\1\0\2\0\3\0\4\0", 8);  // two 16-bit stereo frames
+
+// Each tune is made in the working folder (a folder where it is "dir"; a sparse file of 64 MiB
+// and one frame of samples where it is "huge").
+void MakeTune(const fs::path& work, const std::string& tune) {
+  const fs::path file = work / "Sounds" / "back.wav";
+  if (tune == "dir") {
+    fs::create_directories(file);
+  } else if (tune == "huge") {
+    const std::uint32_t bytes = (64u << 20) + 4;
+    WriteBytes(file, Tune(1, 2, 16, 22050, "data" + Le32(bytes)));
+    fs::resize_file(file, fs::file_size(file) + bytes);
+  } else {
+    WriteBytes(file, tune);
+  }
+}
+
+const std::string kPlays =
+    "alGenSources(1)\nalSourcei(9,0x1009,7)\nalSourcef(9,0x1003,1)\nalSourcef(9,0x100a,1)\n"
+    "alSourcefv(9,0x1004,0,0,0)\nalSourcefv(9,0x1006,0,0,0)\nalSourcei(9,0x1007,1)\n"
+    "alListenerfv(0x1004,0,0,0)\nalListenerfv(0x1006,0,0,0)\nalListenerfv(0x100f,0,0,-1,0,1,0)\n"
+    "alSourcePlay(9)\nalDeleteSources(1,9)\nalDeleteBuffers(1,7)\n";
+// The stand-in's line for the upload of kFrames.
+std::string Upload(int rate) {
+  return "alBufferData(7,0x1103,8," + std::to_string(rate) + ",sum=" + std::to_string(Checksum(kFrames.data(), 8)) + ")\n";
+}
+const std::string kOpen = "alcOpenDevice(null)\nalcCreateContext(device,null)\nalcMakeContextCurrent(context)\nalGenBuffers(1)\n";
+const std::string kClose =
+    "alcGetCurrentContext()\nalcGetContextsDevice(context)\nalcMakeContextCurrent(null)\nalcDestroyContext(context)\n"
+    "alcCloseDevice(device)\n";
+
+}  // namespace
+
+// What the tune may be: PCM at 1 to 384000 Hz with at least one frame. A cut file plays its
+// whole frames; everything else, and an upload the library refuses, leaves the game silent with
+// one line. The "plays" rows name the upload; the rest what the line says.
+TEST(Music, PlaysOnlyATuneTheLibraryTakes) {
+  struct Case {
+    const char* name;
+    std::string tune;
+    std::string upload;  // the alBufferData line when it plays, else empty
+    const char* why;     // the line's reason when silent
+  } cases[] = {
+      {"1 Hz", Tune(1, 2, 16, 1, Data(kFrames)), Upload(1), nullptr},
+      {"384000 Hz", Tune(1, 2, 16, 384000, Data(kFrames)), Upload(384000), nullptr},
+      {"0 Hz", Tune(1, 2, 16, 0, Data(kFrames)), "", "Sounds\\back.wav has a sample rate of 0 Hz"},
+      {"384001 Hz", Tune(1, 2, 16, 384001, Data(kFrames)), "", "has a sample rate of 384001 Hz"},
+      {"2^31 Hz", Tune(1, 2, 16, 0x80000000u, Data(kFrames)), "", "has a sample rate of 2147483648 Hz"},
+      {"cut mid-sample", Tune(1, 2, 16, 22050, Data(kFrames + "\5")),
+       Upload(22050), nullptr},
+      {"empty data chunk", Tune(1, 2, 16, 22050, Data("")), "", "Sounds\\back.wav holds no sound data"},
+      {"less than a frame", Tune(1, 2, 16, 22050, Data("\1\2\3")), "", "Sounds\\back.wav holds no sound data"},
+      {"A-law", Tune(6, 1, 8, 8000, Data(kFrames)), "", "is not 8 or 16-bit mono or stereo PCM"},
+      {"mu-law", Tune(7, 1, 8, 8000, Data(kFrames)), "", "is not 8 or 16-bit mono or stereo PCM"},
+      {"extensible PCM", Tune(0xFFFE, 2, 16, 22050, Data(kFrames), Extensible(16, 1)),
+       Upload(22050), nullptr},
+      {"extensible float", Tune(0xFFFE, 2, 16, 22050, Data(kFrames), Extensible(16, 3)), "",
+       "is not 8 or 16-bit mono or stereo PCM"},
+      {"a folder", "dir", "", "cannot open Sounds\\back.wav: not a regular file"},
+      {"over 64 MiB", "huge", "", "Sounds\\back.wav cannot be read: more than 64 MiB of sound data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s;
+    const fs::path work = s.dir / "work";
+    MakeTune(work, c.tune);
+    const ProbeRun run = RunProbe(s, kFake, work, "0");
+    EXPECT_EQ(run.status, 0);
+    if (!c.upload.empty()) {
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.calls, kOpen + c.upload + kPlays + kClose);
+    } else {
+      EXPECT_EQ(run.calls, "");  // the tune is weighed before the device opens
+      EXPECT_EQ(run.err.rfind("chainballs: no music: ", 0), 0u) << run.err;
+      EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+  }
+}
+
+// The library's error is read right after the upload: a refused tune closes what was opened.
+TEST(Music, ARefusedUploadClosesTheDeviceWithOneLine) {
+  Scratch s;
+  const fs::path work = s.dir / "work";
+  MakeTune(work, Tune(1, 2, 16, 22050, Data(kFrames)));
+  const ProbeRun run = RunProbe(s, kFake + " FAKEAL_REFUSE_BUFFER=1", work, "0 M");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.calls, kOpen + Upload(22050) + "alDeleteBuffers(1,7)\n" + kClose);
+  EXPECT_EQ(run.err, "chainballs: no music: libopenal.so.1 refuses the tune (error 0xa003)\n");
+}
+
+namespace {
+
+// openal-soft's own driver list (no config of ours) on a machine without any sound device:
+// the sound servers and the ALSA card named here do not exist.
+std::string NoSoundCard(const Scratch& s) {
+  return "-u ALSOFT_LOGLEVEL " + AlsoftConf(s, "") + " PULSE_SERVER=unix:" + (s.dir / "no-server").string() +
+         " ALSA_CARD=chainballs-none JACK_DEFAULT_SERVER=chainballs-none JACK_NO_START_SERVER=1";
+}
+
+}  // namespace
+
+// Without a sound card, openal-soft and libasound stay quiet: the game's line is all there is.
+TEST(RealOpenAL, WithoutASoundCardTheGamesLineIsTheOnlyOutput) {
+  const std::string tune = ReadText(CHAINBALLS_DATA_DIR "/Sounds/back.wav");
+  ASSERT_GT(tune.size(), 1000001u);
+  struct Case {
+    const char* name;
+    std::string tune;
+    const char* line;
+  } cases[] = {
+      {"the game's tune", tune, "no audio device can be opened"},
+      {"cut mid-sample", tune.substr(0, 1000001), "no audio device can be opened"},
+      {"A-law", Tune(6, 1, 8, 8000, Data(kFrames)), "Sounds\\back.wav is not 8 or 16-bit mono or stereo PCM"},
+      {"mu-law", Tune(7, 1, 8, 8000, Data(kFrames)), "Sounds\\back.wav is not 8 or 16-bit mono or stereo PCM"},
+      {"0 Hz", Tune(1, 2, 16, 0, Data(kFrames)), "Sounds\\back.wav has a sample rate of 0 Hz (1 to 384000 Hz play)"},
+      {"a folder", "dir", "cannot open Sounds\\back.wav: not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s;
+    const fs::path work = s.dir / "work";
+    MakeTune(work, c.tune);
+    const ProbeRun run = RunProbe(s, NoSoundCard(s), work, "0 M");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, std::string("chainballs: no music: ") + c.line + "\n");
+  }
+}
+
+// A log level the user asked for is kept: openal-soft then says what it tried.
+TEST(RealOpenAL, TheUsersOwnLogLevelStays) {
+  Scratch s;
+  const ProbeRun run = RunProbe(s, NoSoundCard(s) + " ALSOFT_LOGLEVEL=1", CHAINBALLS_DATA_DIR, "0");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find("AL lib: (EE)"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("chainballs: no music: no audio device can be opened\n"), std::string::npos) << run.err;
+}
+
+// A tune cut mid-sample plays its whole frames through the real library.
+TEST(RealOpenAL, ACutTunePlays) {
+  Scratch s;
+  const fs::path work = s.dir / "work", mixed = s.dir / "mixed.wav";
+  MakeTune(work, ReadText(CHAINBALLS_DATA_DIR "/Sounds/back.wav").substr(0, 1000001));
+  const std::string conf = AlsoftConf(
+      s, "drivers=wave\nfrequency=44100\nchannels=stereo\nsample-type=int16\ndither=false\n", mixed);
+  const ProbeRun run = RunProbe(s, conf, work, "0.5");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const std::vector<double> out = MonoFrames(mixed);
+  const auto sounding = std::count_if(out.begin(), out.end(), [](double v) { return v != 0; });
+  EXPECT_GT(sounding, 44100 / 4) << "the mix is silent";
+}

@@ -3,14 +3,18 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "media/openal.h"
 #include "media/wave_reader.h"
@@ -178,4 +182,149 @@ TEST(WaveCorpus, EveryFileIsReadWithinItsBytes) {
   EXPECT_GE(files, 10) << "corpus missing in " << CHAINBALLS_WAV_CORPUS_DIR;
   EXPECT_GT(read, 0);
   EXPECT_LT(read, files);
+}
+
+namespace {
+
+// Head with another format tag in its fmt chunk.
+std::string Tagged(std::uint16_t tag, std::string head) { return head.replace(20, 2, U16(tag)); }
+
+// The 24 bytes an extensible fmt chunk adds: its size, valid bits, channel mask, sub-format.
+std::string Extension(std::uint16_t bits, std::uint32_t subFormat) {
+  return U16(22) + U16(bits) + U32(3) + U32(subFormat) + "\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71"s;
+}
+constexpr std::uint16_t kExtensible = 0xFFFE;
+constexpr std::uint32_t kPcmGuid = 1, kALawGuid = 6;
+
+}  // namespace
+
+// Only PCM gets a format, and then only whole frames: anything else would play as noise or
+// be refused by the audio library.
+TEST(WaveReader, PcmOnlyAndWholeFrames) {
+  const Case cases[] = {
+      {"cut mid-sample", Head(2, 16) + Chunk("data", kSamples + "\x09", 1000), true, AL_FORMAT_STEREO16, kSamples, 22050},
+      {"16-bit mono, odd bytes", Head(1, 16) + Chunk("data", "\x01\x02\x03"), true, AL_FORMAT_MONO16, "\x01\x02"s, 22050},
+      {"8-bit stereo, odd bytes", Head(2, 8) + Chunk("data", kOdd) + "\0"s, true, AL_FORMAT_STEREO8, kOdd.substr(0, 4), 22050},
+      {"less than one frame", Head(2, 16) + Chunk("data", "\x01\x02\x03") + "\0"s, true, AL_FORMAT_STEREO16, "", 22050},
+      {"A-law", Tagged(6, Head(1, 8)) + Chunk("data", kOdd), true, kUnwritten, kOdd, 22050},
+      {"mu-law", Tagged(7, Head(2, 8)) + Chunk("data", kOdd), true, kUnwritten, kOdd, 22050},
+      {"float", Tagged(3, Head(2, 16)) + Chunk("data", kSamples), true, kUnwritten, kSamples, 22050},
+      // The sub-format is read from the fmt chunk; the data chunk after it is found as before.
+      {"extensible PCM", Tagged(kExtensible, Head(2, 16, 22050, Extension(16, kPcmGuid))) + kList + Chunk("data", kSamples),
+       true, AL_FORMAT_STEREO16, kSamples, 22050},
+      {"extensible A-law", Tagged(kExtensible, Head(1, 8, 22050, Extension(8, kALawGuid))) + Chunk("data", kOdd), true,
+       kUnwritten, kOdd, 22050},
+      {"extensible without a sub-format", Tagged(kExtensible, Head(2, 16, 22050, U16(0))) + Chunk("data", kSamples),
+       true, kUnwritten, kSamples, 22050},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream stream(c.bytes);
+    ALenum format = kUnwritten;
+    void* data = nullptr;
+    ALsizei size = kUnwritten, freq = kUnwritten;
+    EXPECT_EQ(ReadWave(stream, format, data, size, freq), c.result);
+    EXPECT_EQ(format, c.format);
+    EXPECT_EQ(freq, c.freq);
+    ASSERT_TRUE(c.block.has_value());
+    const auto expected = static_cast<ALsizei>(c.block->size());
+    EXPECT_EQ(size, expected);
+    EXPECT_EQ(data == nullptr, size == 0);  // a size never comes without its block
+    if (data != nullptr && size == expected) {
+      EXPECT_EQ(std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)), *c.block);
+    }
+    FreeWave(data);
+  }
+}
+
+namespace {
+
+// A stream of a header followed by zero bytes up to a length, none of them stored.
+class LongStream : public std::streambuf {
+ public:
+  LongStream(std::string head, std::streamoff length) : head_(std::move(head)), length_(length) {}
+
+ protected:
+  int_type underflow() override {
+    if (next_ >= length_) return traits_type::eof();
+    const auto n = static_cast<std::size_t>(std::min<std::streamoff>(sizeof window_, length_ - next_));
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto at = static_cast<std::size_t>(next_) + i;
+      window_[i] = at < head_.size() ? head_[at] : '\0';
+    }
+    setg(window_, window_, window_ + n);
+    next_ += static_cast<std::streamoff>(n);
+    return traits_type::to_int_type(window_[0]);
+  }
+  pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+    const off_type base = dir == std::ios_base::beg ? 0 : dir == std::ios_base::end ? length_ : next_ - (egptr() - gptr());
+    return seekpos(base + off, std::ios_base::in);
+  }
+  pos_type seekpos(pos_type at, std::ios_base::openmode) override {
+    if (at < 0 || at > length_) return pos_type(off_type(-1));
+    next_ = at;
+    setg(window_, window_, window_);
+    return at;
+  }
+
+ private:
+  std::string head_;
+  std::streamoff length_, next_ = 0;
+  char window_[1 << 16];
+};
+
+}  // namespace
+
+// The audio library briefly holds a tune twice while it takes it: more than 64 MiB of samples
+// are refused before any block is allocated for them.
+TEST(WaveReader, TakesAtMost64MiBOfSoundData) {
+  constexpr std::uint32_t kLimit = 64u << 20;
+  const struct {
+    const char* name;
+    std::uint32_t bytes;
+    bool taken;
+  } cases[] = {{"exactly 64 MiB", kLimit, true}, {"one frame more", kLimit + 4, false},
+               // A cut file's stray bytes are dropped before the size is weighed.
+               {"64 MiB and a part frame", kLimit + 3, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string head = Head(2, 16) + "data" + U32(c.bytes);
+    LongStream bytes(head, static_cast<std::streamoff>(head.size() + c.bytes));
+    std::istream stream(&bytes);
+    ALenum format = kUnwritten;
+    void* const untouched = &format;
+    void* data = untouched;
+    ALsizei size = kUnwritten, freq = kUnwritten;
+    if (c.taken) {
+      EXPECT_TRUE(ReadWave(stream, format, data, size, freq));
+      EXPECT_EQ(size, static_cast<ALsizei>(kLimit));
+      if (data != untouched) FreeWave(data);
+    } else {
+      EXPECT_THROW(ReadWave(stream, format, data, size, freq), std::length_error);
+      EXPECT_EQ(data, untouched);
+      EXPECT_EQ(size, kUnwritten);
+    }
+  }
+}
+
+// Something under the tune's name that is not a file is named as such.
+TEST(WaveReader, AFolderUnderTheFileNameIsNotARegularFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("chainballs-wave-dir-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Sounds" / "back.wav");
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  ALenum format = kUnwritten;
+  void* data = nullptr;
+  ALsizei size = kUnwritten, freq = kUnwritten;
+  try {
+    ReadWaveFile("Sounds\\back.wav", format, data, size, freq);
+    ADD_FAILURE() << "a folder was read";
+  } catch (const std::system_error& e) {
+    EXPECT_STREQ(e.what(), "cannot open Sounds\\back.wav: not a regular file");
+  }
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(size, kUnwritten);
+  fs::current_path(old);
+  fs::remove_all(dir);
 }

@@ -1,0 +1,115 @@
+// Memory of the music start: the game's peak resident set above its steady state while it
+// reads a 64 MiB tune and hands it to openal-soft (its null output, no sound card needed),
+// as a ratio to the tune's PCM size. A second game is built beside a running one, so the
+// pictures are shared and the tune is what the peak shows; a tune one frame over the limit
+// is measured the same way. All in one run.
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/uMain.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint32_t kMiB = 1u << 20;
+
+long StatusKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::string(field).size());
+  return -1;
+}
+
+// Starts the peak (VmHWM) again from the present resident set.
+bool ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
+std::string Le32(std::uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+
+// A 16-bit stereo tune at 44100 Hz with bytes of samples; a sparse file when quiet.
+void WriteTune(const fs::path& file, std::uint32_t bytes, bool quiet) {
+  const std::string fmt = std::string("\1\0\2\0", 4) + Le32(44100) + Le32(44100 * 4) + std::string("\4\0\x10\0", 4);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << "RIFF" << Le32(36 + bytes) << "WAVEfmt " << Le32(16) << fmt << "data" << Le32(bytes);
+  if (quiet) {
+    out.close();
+    fs::resize_file(file, fs::file_size(file) + bytes);
+    return;
+  }
+  std::string block(kMiB, '\0');
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7 % 251);
+  for (std::uint32_t done = 0; done < bytes; done += kMiB) out.write(block.data(), std::min<std::uint32_t>(kMiB, bytes - done));
+}
+
+struct Figure {
+  double steadyMiB, peakMiB, heldMiB;
+};
+
+// Builds a second game beside the running one and weighs its start.
+Figure SecondGame() {
+  malloc_trim(0);
+  const long steady = StatusKiB("VmRSS:");
+  if (!ResetPeak()) {
+    std::fprintf(stderr, "tune_bench: cannot reset the peak (/proc/self/clear_refs)\n");
+    std::exit(1);
+  }
+  TmainForm form;
+  mainForm = &form;
+  form.FormCreate();
+  const Figure f{steady / 1024.0, StatusKiB("VmHWM:") / 1024.0, StatusKiB("VmRSS:") / 1024.0};
+  form.FormDestroy();
+  return f;
+}
+
+}  // namespace
+
+int main() {
+  const fs::path work = fs::temp_directory_path() / ("chainballs-tune-bench-" + std::to_string(getpid()));
+  fs::create_directories(work / "Sounds");
+  for (const auto& entry : fs::directory_iterator(CHAINBALLS_DATA_DIR))
+    if (entry.path().filename() != "Sounds") fs::create_directory_symlink(entry.path(), work / entry.path().filename());
+  fs::copy_file(fs::path(CHAINBALLS_DATA_DIR) / "Sounds" / "back.wav", work / "Sounds" / "back.wav");
+  std::ofstream(work / "alsoft.conf") << "[general]\ndrivers=null\n";
+  setenv("ALSOFT_CONF", (work / "alsoft.conf").c_str(), 1);
+  fs::current_path(work);
+
+  // The running game: libraries loaded, pictures decoded, its own tune playing.
+  TmainForm running;
+  mainForm = &running;
+  running.FormCreate();
+
+  const std::uint32_t pcm = 64 * kMiB;
+  WriteTune(work / "Sounds" / "back.wav", pcm, false);
+  const Figure taken = SecondGame();
+  WriteTune(work / "Sounds" / "back.wav", pcm + 4, true);
+  const Figure refused = SecondGame();
+
+  mainForm = &running;
+  running.FormDestroy();
+  fs::current_path(fs::temp_directory_path());
+  fs::remove_all(work);
+
+  std::printf("second game's start (MiB)           steady      peak   held after\n");
+  std::printf("  64 MiB tune                     %8.1f  %8.1f  %8.1f\n", taken.steadyMiB, taken.peakMiB, taken.heldMiB);
+  std::printf("  64 MiB + 1 frame (refused)      %8.1f  %8.1f  %8.1f\n", refused.steadyMiB, refused.peakMiB,
+              refused.heldMiB);
+  const double pcmMiB = pcm / double(kMiB);
+  std::printf("RATIO %-40s %8.3f x\n", "tune peak over steady / PCM size", (taken.peakMiB - taken.steadyMiB) / pcmMiB);
+  std::printf("RATIO %-40s %8.3f x\n", "tune held after the start / PCM size", (taken.heldMiB - taken.steadyMiB) / pcmMiB);
+  std::printf("RATIO %-40s %8.3f x\n", "refused tune peak over steady / PCM size",
+              (refused.peakMiB - refused.steadyMiB) / pcmMiB);
+  return 0;
+}
