@@ -87,7 +87,7 @@ void BM_LoadTexture(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& name : names) {
       platform::TGLMaterial material;
-      LoadTexture(name, material);
+      LoadTexture(name, material, 1);
       benchmark::DoNotOptimize(material.Texture.Image());
     }
   }

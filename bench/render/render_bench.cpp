@@ -13,7 +13,7 @@
 #include <new>
 #include <string>
 
-#include "media/texture_loader.h"
+#include "app/textures.h"
 #include "platform/scene/bitmap_font.h"
 #include "platform/scene/sprites.h"
 #include "platform/window/application.h"

@@ -1,9 +1,13 @@
 #include "app/uMain.h"
 
+#include <cstdio>
+#include <string>
+
 #include "app/splash_pictures.h"
 #include "app/window_icon.h"
 #include "game/uVorlManager.h"
 #include "gui/uVorlGUI.h"
+#include "media/jpeg_decoder.h"
 
 TmainForm* mainForm = nullptr;
 TGameManager* GameManager = nullptr;
@@ -57,14 +61,22 @@ TmainForm::TmainForm() {
   pnl->Height = ClientHeight;
   pnl->BevelWidth = 1;
   // Both pictures fill the panel inside its bevel; the title card keeps its natural size (its
-  // overhang is cut off), the logo is stretched.
-  auto splashPicture = [](const unsigned char* jpeg, std::size_t size, const unsigned char* jpeg2x,
-                          std::size_t size2x, bool stretch) {
+  // overhang is cut off), the logo is stretched. A screen the window opened at a scale of 2 or
+  // more gets the pictures drawn at twice the size. The window asks for the pixels when it
+  // shows a picture and keeps only its texture.
+  const bool dense = Application != nullptr && Application->Scale() >= 2;
+  auto splashPicture = [dense](const unsigned char* jpeg, std::size_t size, const unsigned char* jpeg2x,
+                               std::size_t size2x, bool stretch) {
     auto picture = std::make_unique<TImage>();
-    picture->JpegData = jpeg;
-    picture->JpegSize = size;
-    picture->JpegData2x = jpeg2x;
-    picture->JpegSize2x = size2x;
+    const unsigned char* data = dense ? jpeg2x : jpeg;
+    const std::size_t bytes = dense ? size2x : size;
+    picture->Picture = [data, bytes] {
+      std::string error;
+      TGLImage decoded = media::DecodeJpeg(data, bytes, error);
+      if (decoded.width == 0) std::fprintf(stderr, "chainballs: splash picture not shown: %s\n", error.c_str());
+      return decoded;
+    };
+    picture->Density = dense ? 2 : 1;
     picture->Left = 1;
     picture->Top = 1;
     picture->Width = 686;

@@ -4,10 +4,10 @@
 #include <string>
 #include <typeinfo>
 
+#include "app/textures.h"
 #include "app/uMain.h"
 #include "game/uGameObjectList.h"
 #include "game/uVorlManager.h"
-#include "media/texture_loader.h"
 #include "platform/system/random.h"
 
 namespace rnd = platform::rnd;

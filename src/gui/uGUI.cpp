@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "media/texture_loader.h"
+#include "app/textures.h"
 
 void TGUIBaseElement::MouseDown(std::int32_t, std::int32_t) {}
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "app/textures.h"
 #include "app/uMain.h"
-#include "media/texture_loader.h"
 
 namespace {
 

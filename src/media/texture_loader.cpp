@@ -27,9 +27,9 @@ void ApplyPictureSettings(platform::TGLMaterial& material) {
 
 }  // namespace
 
-void LoadTexture(const std::string& requested, platform::TGLMaterial& material) {
+void LoadTexture(const std::string& requested, platform::TGLMaterial& material, int displayScale) {
   // On a dense screen the "@2x" picture beside the file, where there is one.
-  const auto picture = platform::findPictureFile(requested);
+  const auto picture = platform::findPictureFile(requested, displayScale);
   if (!picture) return;  // a missing picture leaves a blank sprite, as the game expects
   const std::string& fileName = picture->name;  // errors name the file actually read
   const std::filesystem::path& path = picture->path;

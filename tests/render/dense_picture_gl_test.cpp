@@ -11,7 +11,7 @@
 #include "game/uVorlManager.h"
 #include "gl_fixture.h"
 #include "gui/uVorlGUI.h"
-#include "media/texture_loader.h"
+#include "app/textures.h"
 #include "unit/media/png_fixtures.h"
 
 namespace {
@@ -69,7 +69,7 @@ TEST(DensePictureGL, HudSpriteShowsTheTwiceSizePictureAtItsClientSize) {
   fs::remove_all(dir);
 }
 
-TEST(DensePictureGL, TheBarTakesItsTwiceSizePicturesOnADenseScreen) {
+TEST(DensePictureGL, TheBarAndTheSplashTakeTheirTwiceSizePicturesOnADenseScreen) {
   const fs::path old = fs::current_path();
   fs::current_path(CHAINBALLS_DATA_DIR);
   for (const int s : {1, 2}) {
@@ -91,6 +91,12 @@ TEST(DensePictureGL, TheBarTakesItsTwiceSizePicturesOnADenseScreen) {
       for (const TGLHUDSprite* sprite : {button->fNormal, button->fPress, button->fRollover})
         EXPECT_EQ(size(sprite), (std::pair{32 * s, 32 * s}));
     EXPECT_EQ(gui.fpanel->Width, 688);
+    // So does the splash: its pictures drawn at s times the size, shown at their client size.
+    for (const TImage* picture : {mainForm->img2.get(), mainForm->img.get()}) {
+      EXPECT_EQ(picture->Density, s);
+      const TGLImage decoded = picture->Picture();
+      EXPECT_EQ(decoded.width, (picture == mainForm->img2.get() ? 688 : 400) * s);
+    }
     app.reset();  // the form's destroy handler still reaches the main form
     mainForm = nullptr;
   }

@@ -22,14 +22,14 @@ class ScaledTest : public rtest::GLTest {
 };
 
 // A blue card with a square of another colour in its top-left corner.
-std::vector<std::uint8_t> Card(int w, int h, int corner, Rgba cornerColour) {
+TGLImage Card(int w, int h, int corner, Rgba cornerColour) {
   TGLImage img = rtest::Solid(w, h, {0, 0, 200, 255}, 3);
   for (int y = 0; y < corner; ++y)
     for (int x = 0; x < corner; ++x)
       for (int k = 0; k < 3; ++k)
         img.pixels[static_cast<std::size_t>(y * w + x) * 3 + static_cast<std::size_t>(k)] =
             static_cast<std::uint8_t>(cornerColour[static_cast<std::size_t>(k)]);
-  return rtest::EncodeJpeg(img);
+  return img;
 }
 
 // Pixels of a white-on-black frame by brightness: 0 background, 1 edge, 2 inside the glyph.
@@ -117,18 +117,14 @@ TEST_F(ScaledTest, MouseArrivesInClientPixels) {
 }
 
 TEST_F(ScaledTest, SplashShowsTheTwiceSizeCardAtItsClientSize) {
-  // The ordinary card has a red corner, the twice-size one a green one: which is shown, and
-  // at what size, is plain to see.
-  const auto small = Card(688, 446, 32, {220, 0, 0, 255});
-  const auto large = Card(1376, 892, 64, {0, 200, 0, 255});
+  // The twice-size card has a 64-pixel green corner: at its client size the corner covers 32
+  // client pixels.
   TImage card;
   card.Left = card.Top = 1;
   card.Width = 686;
   card.Height = 444;
-  card.JpegData = small.data();
-  card.JpegSize = small.size();
-  card.JpegData2x = large.data();
-  card.JpegSize2x = large.size();
+  card.Picture = [] { return Card(1376, 892, 64, {0, 200, 0, 255}); };
+  card.Density = 2;
   TPanel panel;
   panel.Images = {&card};
   form->panels = {&panel};

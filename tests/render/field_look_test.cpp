@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/textures.h"
 #include "app/uMain.h"
 #include "game/uGameObjectList.h"
 #include "game/uSharick.h"
 #include "game/uVorlManager.h"
 #include "gl_fixture.h"
-#include "media/texture_loader.h"
 #include "platform/system/random.h"
 
 namespace {

@@ -1,26 +1,10 @@
 #include "render/gl_fixture.h"
 
-#include <turbojpeg.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 namespace rtest {
-
-std::vector<std::uint8_t> EncodeJpeg(const platform::TGLImage& rgb) {
-  tjhandle tj = tjInitCompress();
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  const int rc = tjCompress2(tj, rgb.pixels.data(), rgb.width, 0, rgb.height, TJPF_RGB, &out, &size,
-                             TJSAMP_444, 95, 0);
-  std::vector<std::uint8_t> bytes;
-  if (rc == 0) bytes.assign(out, out + size);
-  tjFree(out);
-  tjDestroy(tj);
-  return bytes;
-}
-
 
 using namespace platform;
 

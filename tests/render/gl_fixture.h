@@ -47,8 +47,6 @@ class SceneForm : public platform::TForm {
 
 // An image of one colour: 8-bit samples, 1 to 4 channels.
 platform::TGLImage Solid(int w, int h, Rgba c, int channels = 4);
-// A 3-channel picture as JPEG (quality 95, no chroma subsampling); empty on failure.
-std::vector<std::uint8_t> EncodeJpeg(const platform::TGLImage& rgb);
 
 // A sprite with an opaque picture of colour c drawn as is.
 platform::TGLSprite* AddPictureSprite(platform::TGLBaseSceneObject* parent, float x, float y, Rgba c,

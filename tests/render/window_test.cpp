@@ -20,36 +20,31 @@ constexpr Rgba kTitleRed{220, 0, 0, 255};
 constexpr Rgba kLogo{255, 128, 0, 255};
 
 // Title card: blue with a red 32 x 32 corner, so its placement shows.
-std::vector<std::uint8_t> TitleCard() {
+TGLImage TitleCard() {
   TGLImage img = rtest::Solid(688, 446, kTitleBlue, 3);
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
       std::uint8_t* p = &img.pixels[static_cast<std::size_t>(y * 688 + x) * 3];
       p[0] = kTitleRed[0], p[1] = kTitleRed[1], p[2] = kTitleRed[2];
     }
-  return rtest::EncodeJpeg(img);
+  return img;
 }
 
 class SplashTest : public rtest::GLTest {
  protected:
   void SetUp() override {
     rtest::GLTest::SetUp();
-    titleBytes = TitleCard();
-    logoBytes = rtest::EncodeJpeg(rtest::Solid(400, 400, kLogo, 3));
     for (TImage* i : {&title, &logo}) {
       i->Left = i->Top = 1;
       i->Width = 686;
       i->Height = 444;
     }
-    title.JpegData = titleBytes.data();
-    title.JpegSize = titleBytes.size();
-    logo.JpegData = logoBytes.data();
-    logo.JpegSize = logoBytes.size();
+    title.Picture = [] { return TitleCard(); };
+    logo.Picture = [] { return rtest::Solid(400, 400, kLogo, 3); };
     logo.Stretch = true;
     panel.Images = {&title, &logo};
     form->panels = {&panel};
   }
-  std::vector<std::uint8_t> titleBytes, logoBytes;
   TImage title, logo;
   TPanel panel;
 };
@@ -81,14 +76,29 @@ TEST_F(SplashTest, ShowsLogoThenTitleCardThenScene) {
   EXPECT_TRUE(ColourNear(f, 0, 0, kBlack));
 }
 
-TEST_F(SplashTest, UnreadablePictureDrawsNothing) {
-  static const std::uint8_t junk[] = {0xFF, 0xD8, 0x00, 0x01, 0x02};
-  logo.JpegData = junk;
-  logo.JpegSize = sizeof junk;
-  title.JpegSize = 0;
+TEST_F(SplashTest, MissingPictureDrawsNothing) {
+  logo.Picture = [] { return TGLImage{}; };  // the form could not decode it
+  title.Picture = nullptr;                   // none handed in
   const TGLImage f = Frame();
   EXPECT_TRUE(ColourNear(f, 344, 223, {240, 240, 240, 255}, 2));  // the bare panel
   EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SplashTest, PictureIsAskedForOnceWhileShownAndAgainWhenItReturns) {
+  int asked = 0;
+  logo.Picture = [&asked] {
+    ++asked;
+    return rtest::Solid(400, 400, kLogo, 3);
+  };
+  Frame();
+  Frame();
+  EXPECT_EQ(asked, 1);
+  logo.Visible = false;
+  Frame();
+  logo.Visible = true;
+  const TGLImage f = Frame();
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(ColourNear(f, 344, 223, kLogo, 12));
 }
 
 struct Click {

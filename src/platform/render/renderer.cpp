@@ -280,6 +280,7 @@ int mipLevels(int w, int h) {
 
 struct Renderer::Impl {
   std::shared_ptr<ContextState> alive = std::make_shared<ContextState>();
+  int displayScale = 1;
   // One program per shader kind (0 general, 1 plain). Textures stay bound to their units
   // (llvmpipe copies its whole sampler state whenever a binding changes) and the program's
   // sampler is pointed at the unit: that costs no more than switching programs did, and each
@@ -813,6 +814,10 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
   d.batches.reserve(256);
   d.pending.reserve(256);
 }
+
+void Renderer::SetDisplayScale(int scale) { impl_->displayScale = scale < 1 ? 1 : scale; }
+
+int Renderer::DisplayScale() const { return impl_->displayScale; }
 
 Renderer::~Renderer() {
   Impl& d = *impl_;

@@ -37,6 +37,10 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
+  // Screen pixels per client pixel, as the window chose it.
+  void SetDisplayScale(int scale);
+  int DisplayScale() const;
+
   // Starts a frame: all layout is in clientW x clientH pixels, scaled to the drawable
   // (the whole back buffer), then cleared with background.
   void BeginFrame(int clientW, int clientH, int drawableW, int drawableH, TColor4f background);

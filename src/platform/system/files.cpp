@@ -5,8 +5,6 @@
 namespace platform {
 namespace {
 
-int gPictureScale = 1;
-
 bool equalsNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -69,10 +67,6 @@ std::optional<std::filesystem::path> findGameFile(const std::string& name) {
   return current;
 }
 
-void SetPictureScale(int scale) { gPictureScale = scale < 1 ? 1 : scale; }
-
-int PictureScale() { return gPictureScale; }
-
 std::string denseName(const std::string& name) {
   const std::size_t folder = name.find_last_of("\\/");
   const std::size_t dot = name.rfind('.');
@@ -82,8 +76,8 @@ std::string denseName(const std::string& name) {
   return name.substr(0, dot) + "@2x" + name.substr(dot);
 }
 
-std::optional<PictureFile> findPictureFile(const std::string& name) {
-  if (gPictureScale >= 2 && !name.empty()) {
+std::optional<PictureFile> findPictureFile(const std::string& name, int displayScale) {
+  if (displayScale >= 2 && !name.empty()) {
     std::string dense = denseName(name);
     if (auto path = findGameFile(dense)) return PictureFile{std::move(*path), std::move(dense)};
   }

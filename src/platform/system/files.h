@@ -14,20 +14,18 @@ inline bool gameFileExists(const std::string& name) { return findGameFile(name).
 
 // Pictures drawn for dense screens lie beside their ordinary file with "@2x" before the
 // extension ("Image\GUI\panel@2x.png"), twice as many pixels each way for the same client
-// size. The window layer sets the screen's scale (screen pixels per client pixel) once it
-// knows it; it is 1 until then.
-void SetPictureScale(int scale);
-int PictureScale();
+// size.
 
 // The "@2x" name for a picture's file name.
 std::string denseName(const std::string& name);
 
-// findGameFile for a picture: at a scale of 2 or more its "@2x" file where one exists,
-// otherwise the ordinary file. name is the game's name of the file found.
+// findGameFile for a picture: at a display scale (screen pixels per client pixel) of 2 or
+// more its "@2x" file where one exists, otherwise the ordinary file. name is the game's name
+// of the file found.
 struct PictureFile {
   std::filesystem::path path;
   std::string name;
 };
-std::optional<PictureFile> findPictureFile(const std::string& name);
+std::optional<PictureFile> findPictureFile(const std::string& name, int displayScale);
 
 }  // namespace platform

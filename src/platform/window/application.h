@@ -11,7 +11,6 @@
 namespace platform {
 
 class TApplication;
-struct LoopAccess;
 
 // Base of the main window. A subclass builds its components in its constructor and
 // registers them; the create handler runs after construction (all components exist), the
@@ -111,7 +110,6 @@ class TApplication {
   struct Impl;
 
  private:
-  friend struct LoopAccess;
   void Adopt(std::unique_ptr<TForm> form);
   std::unique_ptr<TForm> mainForm_;
   std::unique_ptr<Impl> impl_;

@@ -2,14 +2,13 @@
 // The window toolkit's components as the game sees them. Plain data plus callbacks; the
 // application loop (application.h) creates the real window and drives them. Nothing here
 // includes SDL, so the game's logic runs in tests without a display.
-#include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/scene/camera.h"
+#include "platform/scene/material.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/vector.h"
 
@@ -76,15 +75,15 @@ class TTimer {
   std::function<void()> OnTimer;
 };
 
-// A JPEG picture control; the bytes stay owned by the caller (they live in the executable).
+// A picture control. The form hands it the picture decoded: Picture gives the pixels (8-bit
+// RGB or RGBA) when the picture comes on screen, and again should it come back after being
+// hidden; the window keeps only its texture. An empty picture draws nothing.
 class TImage {
  public:
-  const std::uint8_t* JpegData = nullptr;
-  std::size_t JpegSize = 0;
-  // Optional: the same picture drawn at twice the size, shown instead where a client pixel
-  // covers two or more screen pixels (its natural size counts half in client pixels).
-  const std::uint8_t* JpegData2x = nullptr;
-  std::size_t JpegSize2x = 0;
+  std::function<TGLImage()> Picture;
+  // Picture pixels per client pixel at the picture's natural size: 2 for one drawn at twice
+  // the size for a dense screen.
+  int Density = 1;
   int Left = 0, Top = 0, Width = 0, Height = 0;  // in the panel's client pixels
   bool Stretch = false;
   bool Visible = true;

@@ -165,24 +165,24 @@ TEST_F(LoadTextureTest, OutcomeOfEachKindOfFile) {
     const auto version = material.Texture.ImageVersion();
     switch (c.outcome) {
       case kUntouched:
-        EXPECT_NO_THROW(LoadTexture(c.name, material));
+        EXPECT_NO_THROW(LoadTexture(c.name, material, 1));
         ExpectSettings(material, CustomMaterial());
         EXPECT_EQ(material.Texture.Image(), before);
         EXPECT_EQ(material.Texture.ImageVersion(), version);
         break;
       case kLoads:
-        EXPECT_NO_THROW(LoadTexture(c.name, material));
+        EXPECT_NO_THROW(LoadTexture(c.name, material, 1));
         ExpectSettings(material, LoadedSettings());
         ASSERT_NE(material.Texture.Image(), nullptr);
         EXPECT_EQ(material.Texture.Image()->width, c.width);
         EXPECT_EQ(material.Texture.Image()->height, c.height);
         EXPECT_EQ(material.Texture.Image()->channels, 4);
-        EXPECT_EQ(material.Texture.Image()->pixels.size(), std::size_t(c.width) * c.height * 4);
+        EXPECT_EQ(material.Texture.Image()->pixels.size(), std::size_t(c.width) * std::size_t(c.height) * 4);
         EXPECT_GT(material.Texture.ImageVersion(), version);
         break;
       case kThrows:
         try {
-          LoadTexture(c.name, material);
+          LoadTexture(c.name, material, 1);
           ADD_FAILURE() << "no error";
         } catch (const std::runtime_error& e) {
           // The game's own name first, then the file on disk a player can go and look at.
@@ -200,9 +200,9 @@ TEST_F(LoadTextureTest, OutcomeOfEachKindOfFile) {
 
 TEST_F(LoadTextureTest, SecondLoadReplacesThePictureAndKeepsTheSettings) {
   TGLMaterial material = CustomMaterial();
-  LoadTexture("Image\\spheres\\sp1.png", material);
+  LoadTexture("Image\\spheres\\sp1.png", material, 1);
   const auto firstVersion = material.Texture.ImageVersion();
-  LoadTexture("photo.jpg", material);
+  LoadTexture("photo.jpg", material, 1);
   ExpectSettings(material, LoadedSettings());
   ASSERT_NE(material.Texture.Image(), nullptr);
   EXPECT_EQ(material.Texture.Image()->width, 3);
@@ -212,10 +212,10 @@ TEST_F(LoadTextureTest, SecondLoadReplacesThePictureAndKeepsTheSettings) {
 
 TEST_F(LoadTextureTest, DamagedFileKeepsThePictureLoadedBefore) {
   TGLMaterial material = CustomMaterial();
-  LoadTexture("Image\\spheres\\sp1.png", material);
+  LoadTexture("Image\\spheres\\sp1.png", material, 1);
   const TGLImage* picture = material.Texture.Image();
   const auto version = material.Texture.ImageVersion();
-  EXPECT_THROW(LoadTexture("cut.png", material), std::runtime_error);
+  EXPECT_THROW(LoadTexture("cut.png", material, 1), std::runtime_error);
   EXPECT_EQ(material.Texture.Image(), picture);
   EXPECT_EQ(material.Texture.ImageVersion(), version);
   EXPECT_EQ(material.Texture.Image()->pixels, RgbaPicture(4, 3, 1).rows);
@@ -241,11 +241,10 @@ TEST_F(LoadTextureTest, DenseScreensTakeTheTwiceSizePictureWhereThereIsOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.scale));
-    SetPictureScale(c.scale);
     TGLMaterial material = CustomMaterial();
     if (c.width == 0) {
       try {
-        LoadTexture(c.name, material);
+        LoadTexture(c.name, material, c.scale);
         ADD_FAILURE() << "no error";
       } catch (const std::runtime_error& e) {
         const std::string onDisk = (dir_ / "image" / "GUI" / "broken@2x.png").string();
@@ -253,11 +252,10 @@ TEST_F(LoadTextureTest, DenseScreensTakeTheTwiceSizePictureWhereThereIsOne) {
       }
       continue;
     }
-    LoadTexture(c.name, material);
+    LoadTexture(c.name, material, c.scale);
     ASSERT_NE(material.Texture.Image(), nullptr);
     EXPECT_EQ(material.Texture.Image()->width, c.width);
   }
-  SetPictureScale(1);
 }
 
 TEST_F(LoadTextureTest, UnreadableFileNamesTheFileAndTheReason) {
@@ -266,7 +264,7 @@ TEST_F(LoadTextureTest, UnreadableFileNamesTheFileAndTheReason) {
   if (::access("locked.png", R_OK) == 0) GTEST_SKIP() << "this user reads any file (root)";
   TGLMaterial material = CustomMaterial();
   try {
-    LoadTexture("locked.png", material);
+    LoadTexture("locked.png", material, 1);
     ADD_FAILURE() << "no error";
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()), "locked.png (" + (fs::current_path() / "locked.png").string() +
@@ -279,9 +277,9 @@ TEST_F(LoadTextureTest, UnreadableFileNamesTheFileAndTheReason) {
 TEST_F(LoadTextureTest, MaterialsLoadingTheSameFileShareOnePicture) {
   // Two spellings that resolve to the same file on disk.
   TGLMaterial a = CustomMaterial(), b, other;
-  LoadTexture("Image\\spheres\\sp1.png", a);
-  LoadTexture("IMAGE\\Spheres\\SP1.PNG", b);
-  LoadTexture("image\\x.png", other);
+  LoadTexture("Image\\spheres\\sp1.png", a, 1);
+  LoadTexture("IMAGE\\Spheres\\SP1.PNG", b, 1);
+  LoadTexture("image\\x.png", other, 1);
   ASSERT_NE(a.Texture.Image(), nullptr);
   EXPECT_EQ(a.Texture.Image(), b.Texture.Image());
   EXPECT_NE(other.Texture.Image(), a.Texture.Image());
@@ -289,7 +287,7 @@ TEST_F(LoadTextureTest, MaterialsLoadingTheSameFileShareOnePicture) {
   // The shared picture comes with the same settings as a decoded one.
   ExpectSettings(a, LoadedSettings());
   TGLMaterial fresh = CustomMaterial();
-  LoadTexture("Image\\spheres\\sp1.png", fresh);
+  LoadTexture("Image\\spheres\\sp1.png", fresh, 1);
   ExpectSettings(fresh, LoadedSettings());
   EXPECT_EQ(fresh.Texture.Image(), a.Texture.Image());
 }
@@ -313,11 +311,11 @@ TEST_F(LoadTextureTest, ChangedFileIsReadAfresh) {
     WriteFile(file, ball_);
     fs::last_write_time(file, written);
     TGLMaterial before;
-    LoadTexture("Image\\spheres\\sp1.png", before);
+    LoadTexture("Image\\spheres\\sp1.png", before, 1);
     WriteFile(file, c.bytes);
     fs::last_write_time(file, c.modified);
     TGLMaterial after;
-    LoadTexture("Image\\spheres\\sp1.png", after);
+    LoadTexture("Image\\spheres\\sp1.png", after, 1);
     ASSERT_NE(after.Texture.Image(), nullptr);
     EXPECT_NE(after.Texture.Image(), before.Texture.Image());
     EXPECT_EQ(after.Texture.Image()->pixels, c.pixels);
@@ -333,7 +331,7 @@ TEST_F(LoadTextureTest, PictureOverTheByteBoundIsRefusedBeforeItsPixels) {
   g_largest = 0;
   g_watch = true;
   try {
-    LoadTexture("Image\\spheres\\sp2.png", material);
+    LoadTexture("Image\\spheres\\sp2.png", material, 1);
   } catch (const std::runtime_error& e) {
     message = e.what();
   }

@@ -83,8 +83,7 @@ TEST_F(FileLookup, DensePictureIsPreferredOnlyOnDenseScreens) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.scale));
-    platform::SetPictureScale(c.scale);
-    const auto found = platform::findPictureFile(c.name);
+    const auto found = platform::findPictureFile(c.name, c.scale);
     if (c.expected == nullptr) {
       EXPECT_FALSE(found.has_value());
     } else {
@@ -93,5 +92,4 @@ TEST_F(FileLookup, DensePictureIsPreferredOnlyOnDenseScreens) {
       EXPECT_EQ(found->name, c.expectedName);
     }
   }
-  platform::SetPictureScale(1);
 }

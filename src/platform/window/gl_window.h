@@ -1,0 +1,57 @@
+#pragma once
+// The game's window and its OpenGL 3.3 context. The display scale is decided here, once, when
+// the window opens; the application hands it on from there.
+#include <string>
+
+struct SDL_Window;
+
+namespace platform {
+
+class TForm;
+
+// One line on stderr, as the window layer reports every error ("chainballs: ...").
+void PrintErrorLine(const std::string& text);
+
+class GLWindow {
+ public:
+  GLWindow() = default;
+  ~GLWindow() { Close(); }
+  GLWindow(const GLWindow&) = delete;
+  GLWindow& operator=(const GLWindow&) = delete;
+
+  // Starts SDL on the window system the session names and opens a hidden window with an
+  // OpenGL 3.3 core context current, at the display scale times a form's default client size.
+  // Returns false (after one clear line on stderr) when there is no display or no OpenGL 3.3.
+  bool Open();
+  // Gives back the context, the window and SDL itself; the scale returns to 1.
+  void Close();
+
+  bool IsOpen() const { return window_ != nullptr; }
+  bool VideoStarted() const { return sdlUp_; }
+  // Offscreen or dummy driver: nobody would see a message box.
+  bool Headless() const { return headless_; }
+  SDL_Window* Handle() const { return window_; }
+
+  // Screen pixels per client pixel (1 to 4): the player's setting, else the desktop's.
+  int Scale() const { return scale_; }
+
+  // The form's caption, icon, client size (times the scale) and place.
+  void Dress(const TForm& form);
+
+ private:
+  bool startVideo(bool driverAsked);
+  bool createWindow();
+  void chooseScale();
+  int windowUnits(int client) const;
+  bool fail(const std::string& what);
+
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;  // SDL_GLContext
+  bool sdlUp_ = false;
+  bool headless_ = false;
+  std::string noDisplay_;
+  int scale_ = 1;
+  double pixelsPerUnit_ = 1;  // drawable pixels per window unit (Wayland's output scale)
+};
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+// SDL's input in the toolkit's terms, and the events tests and benchmarks queue as if the
+// window system had sent them.
+#include <cstdint>
+
+#include "platform/window/application.h"
+#include "platform/window/components.h"
+
+struct SDL_Window;
+
+namespace platform {
+
+TMouseButton MouseButtonOf(std::uint8_t sdlButton);
+// SDL's key code to the virtual-key code forms get; 0 for keys the game has no name for.
+std::uint16_t VirtualKeyOf(std::int32_t sdlKey);
+// The modifier keys in mod and the mouse buttons in the given SDL button mask. A key event
+// carries its own modifiers: by the time it is handled the keyboard's state may be past it.
+TShiftState ShiftStateOf(std::uint32_t buttons, unsigned mod);
+// The same with the modifier keys held now.
+TShiftState ShiftStateOf(std::uint32_t buttons);
+
+// A mouse event at client pixel (x, y) of a client area clientW x clientH pixels.
+void QueueMouseEvent(SDL_Window* window, int clientW, int clientH, TApplication::TMouseAction action,
+                     TMouseButton button, int x, int y);
+void QueueKeyEvent(SDL_Window* window, std::uint16_t key, TShiftState shift);
+void QueueFocusEvent(SDL_Window* window, bool gained);
+
+}  // namespace platform
