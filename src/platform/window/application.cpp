@@ -256,6 +256,7 @@ bool TApplication::Initialize() {
   }
   try {
     d.renderer = std::make_unique<Renderer>();
+    d.renderer->SetDisplayScale(d.scale);
   } catch (const std::exception& e) {
     errorLine(std::string("OpenGL 3.3 is not available: ") + e.what());
     d.teardown();
