@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/textures.h"
-#include "platform/scene/bitmap_font.h"
+#include "platform/text/bitmap_font.h"
 #include "platform/scene/sprites.h"
 #include "platform/window/application.h"
 #include "ratio_reporter.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/scene/bitmap_font.h"
+#include "platform/text/bitmap_font.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/scene_object.h"
 #include "platform/window/application.h"

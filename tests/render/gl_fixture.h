@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/bitmap_font.h"
+#include "platform/text/bitmap_font.h"
 #include "platform/scene/sprites.h"
 #include "platform/window/application.h"
 

@@ -5,6 +5,7 @@
 
 #include "platform/render/renderer.h"
 #include "render/gl_fixture.h"
+#include "unit/platform/one_glyph_font.h"
 
 using namespace platform;
 using rtest::ColourNear;
@@ -355,6 +356,49 @@ TEST_F(RendererTest, WhiteTextModulatedGreenShowsGreenGlyphs) {
   EXPECT_LE(b.x1, x1);
   EXPECT_LE(b.y1, y1);
   if (HasFailure()) rtest::SaveFailure(f);
+}
+
+TEST_F(RendererTest, TextIsLaidOutOnceForDrawingAndPicking) {
+  ftest::OneGlyphFont font;
+  auto* text = form->gui->AddNewChild<TGLHUDText>();
+  text->BitmapFont = &font;
+  text->Text = "AA";
+  text->Position = {20, 30, 0};
+  const TGLImage f = Frame();
+  EXPECT_TRUE(ColourNear(f, 22, 33, {255, 255, 255, 255}));  // inside the first 4 x 6 box
+  EXPECT_TRUE(ColourNear(f, 24, 33, kBlack));                 // between the two boxes
+  const int asked = font.asked;
+  EXPECT_EQ(text->GlyphBoxes().size(), 2u);
+  EXPECT_EQ(font.asked, asked);  // the frame laid it out where picking reads it
+  if (HasFailure()) rtest::SaveFailure(f);
+}
+
+TEST_F(RendererTest, FontsAreRasterisedAtTheDisplayScaleHandedIn) {
+  // The drawable's size says nothing about the font's scale: only SetDisplayScale does.
+  struct Case {
+    int handedIn;  // 0: never set
+    int drawableW, drawableH;
+    int want;
+  } cases[] = {
+      {0, 200, 100, 1},
+      {2, 100, 50, 2},
+      {3, 200, 100, 3},
+      {-1, 100, 50, 1},
+  };
+  for (const Case& c : cases) {
+    Renderer r;  // in the application's context, which is current
+    if (c.handedIn != 0) r.SetDisplayScale(c.handedIn);
+    ftest::OneGlyphFont font;
+    TGLScene scene;
+    TGLCamera camera;
+    auto* text = scene.AddNewChild<TGLHUDText>();
+    text->BitmapFont = &font;
+    text->Text = "A";
+    r.BeginFrame(100, 50, c.drawableW, c.drawableH, {0, 0, 0, 1});
+    r.DrawScene(scene, camera, 100, 50);
+    r.EndFrame();
+    EXPECT_EQ(font.builtAtScale, c.want) << c.handedIn << " with a drawable of " << c.drawableW;
+  }
 }
 
 TEST(RendererImage, ConvertsEveryLayoutToRgba) {

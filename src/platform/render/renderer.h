@@ -13,9 +13,6 @@
 
 namespace platform {
 
-class TGLHUDText;
-class TGLWindowsBitmapFont;
-
 // A client-pixel rectangle (x, y = top-left).
 struct ClientRect {
   float x = 0, y = 0, w = 0, h = 0;
@@ -37,9 +34,9 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Screen pixels per client pixel, as the window chose it.
+  // Screen pixels per client pixel, as the window layer chose it (1 until set): the bitmap
+  // fonts of HUD texts are rasterised at this density.
   void SetDisplayScale(int scale);
-  int DisplayScale() const;
 
   // Starts a frame: all layout is in clientW x clientH pixels, scaled to the drawable
   // (the whole back buffer), then cleared with background.

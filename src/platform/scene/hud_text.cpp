@@ -1,6 +1,6 @@
 #include <exception>
 
-#include "platform/scene/bitmap_font.h"
+#include "platform/scene/glyph_atlas.h"
 #include "platform/scene/sprites.h"
 
 namespace platform {

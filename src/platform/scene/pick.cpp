@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/scene/bitmap_font.h"
+#include "platform/scene/glyph_atlas.h"
 #include "platform/scene/sprites.h"
 
 namespace platform {

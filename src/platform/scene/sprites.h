@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/bitmap_font.h"
+#include "platform/scene/glyph_atlas.h"
 #include "platform/scene/material.h"
 #include "platform/scene/scene_object.h"
 
@@ -28,10 +28,11 @@ class TGLHUDSprite : public TGLBaseSceneObject {
 
 // Screen-space text; Position.x/y is the top-left corner of the first line, in client pixels.
 // Text holds code page 1251 codes, as the bitmap font reads them (Utf8ToCp1251 makes them).
+// Its glyph boxes are laid out here once, for picking and drawing alike.
 class TGLHUDText : public TGLBaseSceneObject {
  public:
   using TGLBaseSceneObject::TGLBaseSceneObject;
-  TGLWindowsBitmapFont* BitmapFont = nullptr;
+  TGLBitmapFont* BitmapFont = nullptr;
   std::string Text;
   TColor4f ModulateColor{1, 1, 1, 1};
 
@@ -41,7 +42,7 @@ class TGLHUDText : public TGLBaseSceneObject {
 
  private:
   struct LaidOut {
-    TGLWindowsBitmapFont* font = nullptr;
+    TGLBitmapFont* font = nullptr;
     std::uint64_t generation = 0;  // the font's build it was laid out with
     std::string text;
     float x = 0, y = 0;

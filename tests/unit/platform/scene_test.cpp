@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "platform/scene/camera.h"
 #include "platform/scene/pick.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/sprites.h"
+#include "unit/platform/one_glyph_font.h"
 
 using namespace platform;
 
@@ -119,4 +122,41 @@ TEST(Pick, SpriteSquareAtCurrentSizeAndHiddenNever) {
   EXPECT_EQ(PickObject(scene, cam, 688, 446, 366, 223), s);
   s->Visible = false;
   EXPECT_EQ(PickObject(scene, cam, 688, 446, 344, 223), nullptr);
+}
+
+TEST(HudText, LaidOutOnceAndAgainOnlyWhenItsFontTheBuildTheWordingOrThePositionChanges) {
+  ftest::OneGlyphFont font, other;
+  TGLScene scene;
+  auto* text = scene.AddNewChild<TGLHUDText>();
+  text->BitmapFont = &font;
+  text->Text = "AAA";
+  text->Position = {10, 20, 0};
+  struct Step {
+    const char* change;
+    std::function<void()> apply;
+    bool laidOutAgain;
+  } steps[] = {
+      {"first use", [] {}, true},
+      {"nothing", [] {}, false},
+      {"wording", [&] { text->Text = "AAAA"; }, true},
+      {"the same wording", [&] { text->Text = "AAAA"; }, false},
+      {"x", [&] { text->Position.x = 11; }, true},
+      {"y", [&] { text->Position.y = 21; }, true},
+      {"depth only", [&] { text->Position.z = 5; }, false},
+      {"colour only", [&] { text->ModulateColor = {1, 0, 0, 1}; }, false},
+      {"the font's build", [&] { font.SetPixelScale(2), font.Rebuild(); }, true},
+      {"another font", [&] { text->BitmapFont = &other; }, true},
+      {"back to the first font", [&] { text->BitmapFont = &font; }, true},
+  };
+  for (const Step& s : steps) {
+    s.apply();
+    const int before = font.asked + other.asked;
+    const std::vector<TGLGlyphQuad>& boxes = text->GlyphBoxes();
+    EXPECT_EQ(font.asked + other.asked - before, s.laidOutAgain ? 1 : 0) << s.change;
+    // What comes back is the layout of the text as it is now.
+    ASSERT_EQ(boxes.size(), text->Text.size()) << s.change;
+    EXPECT_EQ(boxes[1].x0, text->Position.x + 5) << s.change;
+    EXPECT_EQ(boxes[1].y0, text->Position.y) << s.change;
+    EXPECT_EQ(boxes[1].width, 4 * text->BitmapFont->PixelScale()) << s.change;
+  }
 }

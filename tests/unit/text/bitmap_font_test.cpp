@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/scene/bitmap_font.h"
+#include "platform/text/bitmap_font.h"
 
 using platform::TGLGlyph;
 using platform::TGLGlyphQuad;

@@ -1,6 +1,10 @@
 #pragma once
+// A bitmap font as the scene and the renderer see it: an atlas of glyph pictures with their
+// metrics, and text laid out over it in client pixels. No typeface code here: a rasteriser
+// (platform/text) fills the atlas when the font is first used.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,22 +29,17 @@ struct TGLGlyphQuad {
   int atlasX, atlasY, width, height;
 };
 
-// Bitmap font: the glyphs of code page 1251 codes FirstChar..LastChar rasterised in white
-// (alpha = coverage) into one atlas, so a text shows its modulation colour. The typeface
-// FontName is looked up through fontconfig; where it is absent a sans typeface that covers
-// Cyrillic (DejaVu Sans) stands in.
-class TGLWindowsBitmapFont {
+// The glyphs of code page 1251 codes, white with coverage alpha in one atlas, so a text shows
+// its modulation colour.
+class TGLBitmapFont {
  public:
-  std::string FontName = "Rublik";
-  int Height = -21;  // negative: character height in pixels
-  TColor4f FontColor{0, 1, 0, 1};
-  int FirstChar = 32;
-  int LastChar = 255;
-  // Tried last when fontconfig finds neither FontName nor a Cyrillic sans.
-  std::string FallbackFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  TGLBitmapFont() = default;
+  virtual ~TGLBitmapFont() = default;
+  TGLBitmapFont(const TGLBitmapFont&) = default;
+  TGLBitmapFont& operator=(const TGLBitmapFont&) = default;
 
-  // Rasterises on first use; throws std::runtime_error when no usable typeface exists.
-  void Build();
+  // Rasterises on first use; throws std::runtime_error when it cannot.
+  virtual void Build() = 0;
   bool Built() const { return built_; }
   // Grows with every rasterisation, so whoever keeps the atlas or a layout knows to renew it.
   std::uint64_t Generation() const { return generation_; }
@@ -50,20 +49,21 @@ class TGLWindowsBitmapFont {
   void SetPixelScale(int scale);
   int PixelScale() const { return pixelScale_; }
 
-  const TGLImage& Atlas();                // RGBA 8-bit, white with coverage alpha
+  const TGLImage& Atlas();                   // RGBA 8-bit, white with coverage alpha
   const TGLGlyph& Glyph(std::uint8_t code);  // code page 1251 code
-  int LineHeight();                       // baseline-to-baseline distance
-  int Ascent();                           // top of the line to the baseline
-  std::string ResolvedFile();             // the font file actually used
+  int LineHeight();                          // baseline-to-baseline distance
+  int Ascent();                              // top of the line to the baseline
 
-  // Lays out UTF-8 text with its first line's top-left at (x, y); '\n' starts a new line.
-  // Characters outside the font are skipped.
-  std::vector<TGLGlyphQuad> Layout(const std::string& utf8, float x, float y);
-  // The same for text already in code page 1251.
+  // Lays out code page 1251 text with its first line's top-left at (x, y); '\n' starts a new
+  // line. Characters outside the font are skipped.
   std::vector<TGLGlyphQuad> LayoutCodes(const std::string& cp1251, float x, float y);
 
   // Renderer's data for the atlas texture; released with the font.
   std::shared_ptr<void> RenderData;
+
+ protected:
+  // Takes what a build made (at PixelScale()); the font counts as built, of a new generation.
+  void Install(TGLImage atlas, const std::array<TGLGlyph, 256>& glyphs, int lineHeight, int ascent);
 
  private:
   bool built_ = false;
@@ -73,10 +73,6 @@ class TGLWindowsBitmapFont {
   std::array<TGLGlyph, 256> glyphs_{};
   int lineHeight_ = 0;
   int ascent_ = 0;
-  std::string file_;
 };
-
-// UTF-8 to code page 1251 (unmappable characters become '?').
-std::string Utf8ToCp1251(const std::string& utf8);
 
 }  // namespace platform

@@ -1,0 +1,23 @@
+#pragma once
+// Pictures on their way to a texture: any decoded picture as RGBA 8-bit (with the material's
+// alpha rule applied), and the halved copies a texture cell keeps beside it. No GL here.
+#include <cstdint>
+#include <vector>
+
+#include "platform/scene/material.h"
+
+namespace platform::render {
+
+// Whether the picture has a size, a channel count and a depth we convert, and all its pixels.
+bool imageUsable(const TGLImage& img);
+
+// Expands one picture to RGBA 8-bit into out (reused between calls).
+void convertToRgba8(const TGLImage& img, TGLTextureImageAlpha alphaRule, std::vector<std::uint8_t>& out);
+
+// Box-filters RGBA 8-bit w x h to half size into dst; odd sizes repeat the last row or column.
+void halve(const std::vector<std::uint8_t>& src, int w, int h, std::vector<std::uint8_t>& dst);
+
+// How many halvings a w x h picture has, itself included, down to one texel.
+int mipLevels(int w, int h);
+
+}  // namespace platform::render
