@@ -19,7 +19,8 @@
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
-std::string gLog;
+// Never destroyed: it is written out after the process's static objects are gone.
+std::string& gLog = *new std::string;
 int gDevice, gContext;  // their addresses are the handles
 void* gCurrent = nullptr;
 
