@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #ifdef FAKEAL_WINDOW
@@ -19,8 +20,10 @@
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
-// Never destroyed: it is written out after the process's static objects are gone.
-std::string& gLog = *new std::string;
+// Built in place and destroyed only by WriteLogFile, the last code of this library to run:
+// the log is written out after the process's static objects are gone.
+alignas(std::string) unsigned char gLogStorage[sizeof(std::string)];
+std::string& gLog = *new (gLogStorage) std::string;
 int gDevice, gContext;  // their addresses are the handles
 void* gCurrent = nullptr;
 
@@ -60,12 +63,14 @@ constexpr std::uint32_t kBuffer = 7, kSource = 9;
 // or _exit): the file then holds every call up to the end, then "exit".
 __attribute__((destructor)) void WriteLogFile() {
   const char* name = std::getenv("FAKEAL_LOG_FILE");
-  if (name == nullptr) return;
-  if (std::FILE* f = std::fopen(name, "w")) {
-    std::fputs(gLog.c_str(), f);
-    std::fputs("exit\n", f);
-    std::fclose(f);
+  if (name != nullptr) {
+    if (std::FILE* f = std::fopen(name, "w")) {
+      std::fputs(gLog.c_str(), f);
+      std::fputs("exit\n", f);
+      std::fclose(f);
+    }
   }
+  gLog.~basic_string();
 }
 
 #ifdef FAKEAL_WINDOW
