@@ -106,8 +106,9 @@ TEST(WaveReader, FixtureTable) {
         // A size without a block of its own fails here; the bytes are read only from a block.
         EXPECT_NE(data, nullptr);
         EXPECT_NE(data, untouched);
-        if (size == expected && data != nullptr && data != untouched)
+        if (size == expected && data != nullptr && data != untouched) {
           EXPECT_EQ(std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)), *c.block);
+        }
       }
     }
     if (data != untouched) FreeWave(data);
