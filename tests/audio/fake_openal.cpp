@@ -4,17 +4,29 @@
 // alBufferData refuses what openal-soft refuses (a part frame, a rate below 1), and anything
 // under FAKEAL_REFUSE_BUFFER=1; alGetError reports it without a line of its own, as a check
 // rather than an action.
+// FAKEAL_LOG_FILE names a file the log goes to when the process exits (for the real game);
+// in the build with FAKEAL_WINDOW, FAKEAL_CLOSE_WINDOW=1 presses the window's close button
+// once the tune starts.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+
+#ifdef FAKEAL_WINDOW
+#include <SDL.h>
+#include <dlfcn.h>
+#endif
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
-std::string gLog;
+// Built in place and destroyed only by WriteLogFile, the last code of this library to run:
+// the log is written out after the process's static objects are gone.
+alignas(std::string) unsigned char gLogStorage[sizeof(std::string)];
+std::string& gLog = *new (gLogStorage) std::string;
 int gDevice, gContext;  // their addresses are the handles
 void* gCurrent = nullptr;
 
@@ -55,6 +67,43 @@ int gError = 0;  // the first error since the last alGetError
 void SetError(int error) {
   if (gError == 0) gError = error;
 }
+
+// Runs when the library goes, at the latest as the process exits normally (not on a crash
+// or _exit): the file then holds every call up to the end, then "exit".
+__attribute__((destructor)) void WriteLogFile() {
+  const char* name = std::getenv("FAKEAL_LOG_FILE");
+  if (name != nullptr) {
+    if (std::FILE* f = std::fopen(name, "w")) {
+      std::fputs(gLog.c_str(), f);
+      std::fputs("exit\n", f);
+      std::fclose(f);
+    }
+  }
+  gLog.~basic_string();
+}
+
+#ifdef FAKEAL_WINDOW
+// What SDL queues when the close button of the only window is pressed: the window's close
+// event, then quit. Reached through the game's own SDL; nothing here links it.
+void PressCloseButton() {
+  auto push = reinterpret_cast<int (*)(SDL_Event*)>(dlsym(RTLD_DEFAULT, "SDL_PushEvent"));
+  auto current = reinterpret_cast<SDL_Window* (*)()>(dlsym(RTLD_DEFAULT, "SDL_GL_GetCurrentWindow"));
+  auto id = reinterpret_cast<Uint32 (*)(SDL_Window*)>(dlsym(RTLD_DEFAULT, "SDL_GetWindowID"));
+  if (push == nullptr || current == nullptr || id == nullptr || current() == nullptr) {
+    Log("close button: no window");
+    return;
+  }
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = id(current());
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  push(&e);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  push(&quit);
+  Log("close button pressed");
+}
+#endif
 }  // namespace
 
 EXPORT const char* fakeal_log() { return gLog.c_str(); }
@@ -125,7 +174,12 @@ EXPORT void alListenerfv(int param, const float* v) {
   Log("alListenerfv(0x%x%s)", static_cast<unsigned>(param), Floats(v, param == 0x100F ? 6 : 3).c_str());
 }
 #ifndef FAKEAL_WITHOUT_PLAY
-EXPORT void alSourcePlay(std::uint32_t source) { Log("alSourcePlay(%u)", source); }
+EXPORT void alSourcePlay(std::uint32_t source) {
+  Log("alSourcePlay(%u)", source);
+#ifdef FAKEAL_WINDOW
+  if (Env("FAKEAL_CLOSE_WINDOW")) PressCloseButton();
+#endif
+}
 #endif
 EXPORT void alSpeedOfSound(float value) { Log("alSpeedOfSound(%g)", static_cast<double>(value)); }
 

@@ -133,6 +133,37 @@ TEST(Music, PlaysFromConstructionToDestructionAndMKeyMutes) {
                 "alcCloseDevice(device)\n");
 }
 
+// The real game, closed by the window's close button while the tune plays: the music stops,
+// then the device closes, then the process exits with status 0.
+TEST(Music, CloseButtonStopsTheMusicThenClosesTheDeviceThenTheGameExitsZero) {
+  Scratch s;
+  const fs::path log = s.dir / "calls.log", err = s.dir / "game.err";
+  const std::string cmd = "env " + kFake + " FAKEAL_CLOSE_WINDOW=1 FAKEAL_LOG_FILE='" + log.string() +
+                          "' SDL_VIDEODRIVER=offscreen XDG_RUNTIME_DIR='" CHAINBALLS_TEST_XDG
+                          "' timeout 60 '" CHAINBALLS_BINARY "' >/dev/null 2>'" + err.string() + "'";
+  const int raw = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(raw)) << raw;
+  EXPECT_EQ(WEXITSTATUS(raw), 0) << ReadText(err);  // 124: the close button did not end it
+
+  std::string calls;  // without the entry lookups of the load
+  std::istringstream lines(ReadText(log));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("alGetProcAddress(", 0) != 0) calls += line + "\n";
+  const auto at = [&](const std::string& call) { return calls.find(call + "\n"); };
+  const std::size_t play = at("alSourcePlay(9)"), pressed = at("close button pressed");
+  const std::size_t stop = std::min(at("alSourceStop(9)"), at("alDeleteSources(1,9)"));
+  const std::size_t context = at("alcDestroyContext(context)"), device = at("alcCloseDevice(device)");
+  ASSERT_NE(pressed, std::string::npos) << calls;
+  EXPECT_LT(play, pressed) << calls;
+  EXPECT_LT(pressed, stop) << calls;
+  EXPECT_NE(stop, std::string::npos) << calls;
+  EXPECT_LT(stop, context) << calls;
+  EXPECT_LT(context, device) << calls;
+  EXPECT_NE(device, std::string::npos) << calls;
+  // Nothing after the device closed but the process's normal end.
+  EXPECT_EQ(calls.substr(std::min(device, calls.size())), "alcCloseDevice(device)\nexit\n") << calls;
+}
+
 // Whatever keeps the music from playing, the game starts, stays silent (M included), leaves
 // nothing open, and says why in exactly one line.
 TEST(Music, SilentWithOneLineWhenItCannotPlay) {

@@ -1,5 +1,6 @@
 // The bar's building blocks: the element's hit rectangle, the image button's event table, the
 // manager's dispatch, and the game GUI's layout and teardown.
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "gui/uGUI.h"
 #include "gui/uGUIManager.h"
 #include "gui/uVorlGUI.h"
+#include "media/png_decoder.h"
 
 using platform::TGLHUDSprite;
 
@@ -192,13 +194,19 @@ struct LogElement : TGUIBaseElement {
 }  // namespace
 
 TEST(GUIManager, EmptyManagerAndEveryElementInOrder) {
-  TGUIManager empty;
-  empty.MouseDown(1, 2);
-  empty.MouseMove(1, 2);
-  empty.MouseUp(1, 2);
-  EXPECT_TRUE(empty.fElements.empty());
-
   std::vector<std::string> log;
+  {
+    // Events before any element go nowhere; an element added later gets only what follows.
+    TGUIManager m;
+    m.MouseDown(1, 2);
+    m.MouseMove(1, 2);
+    m.MouseUp(1, 2);
+    m.Add(std::make_unique<LogElement>(nullptr, "late", &log));
+    m.MouseDown(3, 4);
+  }
+  EXPECT_EQ(log, std::vector<std::string>{"late down 3,4"});
+  log.clear();
+
   {
     TGUIManager m;
     auto* a = m.Add(std::make_unique<LogElement>(nullptr, "a", &log));
@@ -297,6 +305,43 @@ TEST_F(GameTest, GameGUILayout) {
   EXPECT_EQ(g.fscoreTxt->Position.x, 175.0f);
   EXPECT_EQ(g.fscoreTxt->Position.y, 415.5f);
   EXPECT_EQ(g.fscoreTxt->Position.z, 0.0f);
+}
+
+// Each state of each button shows the picture of its own file: a swapped press and roll-over,
+// one picture loaded for all three, or another button's pictures would all be 32 px wide too.
+TEST_F(GameTest, EveryButtonStateShowsItsOwnFile) {
+  const TVorlGUI& g = *GameManager->fGUI;
+  struct State {
+    const platform::TGLHUDSprite* sprite;
+    std::string file;
+  } states[] = {
+      {g.fExit_btn->fNormal, "exit_btn_normal"},       {g.fExit_btn->fPress, "exit_btn_press"},
+      {g.fExit_btn->fRollover, "exit_btn_rollover"},   {g.fNext_lvl_btn->fNormal, "next_btn_normal"},
+      {g.fNext_lvl_btn->fPress, "next_btn_press"},     {g.fNext_lvl_btn->fRollover, "next_btn_rollover"},
+      {g.fRestart_lvl_btn->fNormal, "restart_btn_normal"}, {g.fRestart_lvl_btn->fPress, "restart_btn_press"},
+      {g.fRestart_lvl_btn->fRollover, "restart_btn_rollover"},
+  };
+  std::vector<platform::TGLImage> decoded;
+  for (const State& s : states) {
+    std::ifstream in(CHAINBALLS_DATA_DIR "/Image/GUI/" + s.file + ".png", std::ios::binary);
+    ASSERT_TRUE(in) << s.file;
+    decoded.push_back(media::DecodePng(in));
+  }
+  // The nine pictures differ from one another, or a mix-up could not show.
+  for (std::size_t i = 0; i < decoded.size(); ++i)
+    for (std::size_t j = i + 1; j < decoded.size(); ++j)
+      ASSERT_NE(decoded[i].pixels, decoded[j].pixels) << states[i].file << " and " << states[j].file;
+
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    SCOPED_TRACE(states[i].file);
+    const platform::TGLImage* shown = states[i].sprite->Material.Texture.Image();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->width, decoded[i].width);
+    EXPECT_EQ(shown->height, decoded[i].height);
+    EXPECT_EQ(shown->channels, decoded[i].channels);
+    EXPECT_EQ(shown->bitDepth, decoded[i].bitDepth);
+    EXPECT_TRUE(shown->pixels == decoded[i].pixels) << "the sprite holds another picture";
+  }
 }
 
 TEST_F(GameTest, DestroyingTheGUILeavesNothingInTheScene) {

@@ -70,21 +70,31 @@ TEST_F(GameTest, ClickSetsOffOnePickedBallPerLevel) {
   TSphere* b = AddBall(5, -2);  // around client (464.4, 271.16)
   a->fSpeed = b->fSpeed = 2.05f;
 
+  // The score line is picked where no ball lies, but it is no ball.
+  ASSERT_EQ(mainForm->Viewer->GetPickedObject(200, 430), GameManager->fGUI->fscoreTxt.get());
+
   struct Step {
     TMouseButton button;
     int x, y;
     TSphere* setOff;  // nullptr: nothing goes off
   } steps[] = {
       {TMouseButton::mbLeft, 20, 20, nullptr},        // empty space
+      {TMouseButton::mbLeft, 200, 430, nullptr},      // the score text
       {TMouseButton::mbRight, 212, 163, a},           // corner of a's square, right button
       {TMouseButton::mbLeft, 464, 271, nullptr},      // b's centre, but the shot is used
   };
   for (const Step& s : steps) {
+    SCOPED_TRACE(std::to_string(s.x) + "," + std::to_string(s.y));
     const bool couldShoot = GameManager->fCanShoot;
+    const bool aWas = a->fExploding, bWas = b->fExploding;
+    const std::size_t eventsBefore = probe->events.size();
     mainForm->ViewerMouseDown(s.button, 0, s.x, s.y);
-    ASSERT_FALSE(probe->events.empty());
+    ASSERT_EQ(probe->events.size(), eventsBefore + 1);
     EXPECT_EQ(probe->events.back().kind, 'd');
     EXPECT_EQ(probe->events.back().x, s.x);
+    EXPECT_EQ(probe->events.back().y, s.y);
+    EXPECT_EQ(a->fExploding, aWas || s.setOff == a);
+    EXPECT_EQ(b->fExploding, bWas || s.setOff == b);
     if (s.setOff != nullptr) {
       EXPECT_TRUE(s.setOff->fExploding);
       EXPECT_EQ(s.setOff->fSpeed, 0.0f);

@@ -106,8 +106,13 @@ TEST(WaveReader, FixtureTable) {
       EXPECT_EQ(size, expected);
       if (expected == 0) {
         EXPECT_EQ(data, nullptr);
-      } else if (size == expected && data != nullptr) {
-        EXPECT_EQ(std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)), *c.block);
+      } else {
+        // A size without a block of its own fails here; the bytes are read only from a block.
+        EXPECT_NE(data, nullptr);
+        EXPECT_NE(data, untouched);
+        if (size == expected && data != nullptr && data != untouched) {
+          EXPECT_EQ(std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)), *c.block);
+        }
       }
     }
     if (data != untouched) FreeWave(data);
