@@ -133,7 +133,7 @@ class BenchForm : public TForm {
         s->Position = {-12.5f + gx * 2.8f, -6.0f + gy * 2.9f, 0};
         s->Scale = {3, 3, 1};
       } else {
-        s->Position = {-13.0f + gx * 2.9f + (i % 3) * 0.4f, -6.5f + gy * 2.9f, 0};
+        s->Position = {-13.0f + gx * 2.9f + static_cast<float>(i % 3) * 0.4f, -6.5f + gy * 2.9f, 0};
         s->Scale = {1, 1, 1};
       }
     }

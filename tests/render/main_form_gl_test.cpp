@@ -89,7 +89,8 @@ namespace {
 
 std::string ScoreLine() {
   std::string out;  // code page 1251 back to UTF-8, Cyrillic letters only
-  for (unsigned char c : GameManager->fGUI->fscoreTxt->Text) {
+  for (char byte : GameManager->fGUI->fscoreTxt->Text) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c < 0x80) {
       out.push_back(static_cast<char>(c));
     } else {

@@ -168,14 +168,14 @@ void box_pass(unsigned char* data, int count, int lines, std::ptrdiff_t step, st
       int sum = 0;
       for (int i = 0; i <= radius && i < count; ++i) sum += line[i * step + ch];
       for (int i = 0; i < count; ++i) {
-        tmp[static_cast<std::size_t>(i) * 4 + ch] = static_cast<unsigned char>((sum + window / 2) / window);
+        tmp[static_cast<std::size_t>(i * 4 + ch)] = static_cast<unsigned char>((sum + window / 2) / window);
         const int add = i + radius + 1, sub = i - radius;
         if (add < count) sum += line[add * step + ch];
         if (sub >= 0) sum -= line[sub * step + ch];
       }
     }
     for (int i = 0; i < count; ++i)
-      for (int ch = 0; ch < 4; ++ch) line[i * step + ch] = tmp[static_cast<std::size_t>(i) * 4 + ch];
+      for (int ch = 0; ch < 4; ++ch) line[i * step + ch] = tmp[static_cast<std::size_t>(i * 4 + ch)];
   }
 }
 

@@ -177,7 +177,7 @@ TEST_F(LoadTextureTest, OutcomeOfEachKindOfFile) {
         EXPECT_EQ(material.Texture.Image()->width, c.width);
         EXPECT_EQ(material.Texture.Image()->height, c.height);
         EXPECT_EQ(material.Texture.Image()->channels, 4);
-        EXPECT_EQ(material.Texture.Image()->pixels.size(), std::size_t(c.width) * c.height * 4);
+        EXPECT_EQ(material.Texture.Image()->pixels.size(), static_cast<std::size_t>(c.width * c.height * 4));
         EXPECT_GT(material.Texture.ImageVersion(), version);
         break;
       case kThrows:
