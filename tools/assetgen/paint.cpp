@@ -74,6 +74,26 @@ void draw_highlight(cairo_t* cr, double cx, double cy, double r, const Highlight
   cairo_fill(cr);
 }
 
+void draw_rim_light(cairo_t* cr, double cx, double cy, double r, cairo_pattern_t* light, const RimRing& ring,
+                    cairo_operator_t op) {
+  cairo_save(cr);
+  cairo_set_operator(cr, op);
+  cairo_push_group(cr);
+  cairo_set_source(cr, light);
+  cairo_paint(cr);
+  Pattern mask(cairo_pattern_create_radial(cx, cy, 0, cx, cy, r));
+  cairo_pattern_add_color_stop_rgba(mask.get(), 0.00, 0, 0, 0, 0);
+  cairo_pattern_add_color_stop_rgba(mask.get(), ring.inner, 0, 0, 0, 0);
+  cairo_pattern_add_color_stop_rgba(mask.get(), ring.peak, 0, 0, 0, ring.peakAlpha);
+  cairo_pattern_add_color_stop_rgba(mask.get(), 1.00, 0, 0, 0, ring.edgeAlpha);
+  cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+  cairo_set_source(cr, mask.get());
+  cairo_paint(cr);
+  cairo_pop_group_to_source(cr);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
 void draw_ball(cairo_t* cr, double cx, double cy, double r, Rgb c) {
   cairo_save(cr);
 
@@ -95,23 +115,11 @@ void draw_ball(cairo_t* cr, double cx, double cy, double r, Rgb c) {
   cairo_fill(cr);
 
   // Light bounced back from below: a pale crescent along the lower right rim.
-  cairo_push_group(cr);
   Pattern bounce(cairo_pattern_create_linear(cx - 0.5 * r, cy - 0.6 * r, cx + 0.45 * r, cy + 0.75 * r));
   add_stop(bounce.get(), 0.0, mix(c, kWhite, 0.5), 0.0);
   add_stop(bounce.get(), 0.6, mix(c, kWhite, 0.5), 0.0);
   add_stop(bounce.get(), 1.0, mix(c, kWhite, 0.45), 0.75);
-  cairo_set_source(cr, bounce.get());
-  cairo_paint(cr);
-  Pattern ring(cairo_pattern_create_radial(cx, cy, 0, cx, cy, r));
-  cairo_pattern_add_color_stop_rgba(ring.get(), 0.00, 0, 0, 0, 0);
-  cairo_pattern_add_color_stop_rgba(ring.get(), 0.72, 0, 0, 0, 0);
-  cairo_pattern_add_color_stop_rgba(ring.get(), 0.93, 0, 0, 0, 0.9);
-  cairo_pattern_add_color_stop_rgba(ring.get(), 1.00, 0, 0, 0, 0.3);
-  cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
-  cairo_set_source(cr, ring.get());
-  cairo_paint(cr);
-  cairo_pop_group_to_source(cr);
-  cairo_paint(cr);
+  draw_rim_light(cr, cx, cy, r, bounce.get(), {0.72, 0.93, 0.9, 0.3}, CAIRO_OPERATOR_OVER);
 
   draw_highlight(cr, cx, cy, r, {0.30, 0.42, 0.46, 0.27, {0.85, 0.55, 0.16}, 0.11, 0.5, 0.9});
 
