@@ -1,11 +1,14 @@
 # The two commands of the README: `make run` and `make test`. Everything else is CMake.
+# With CI=true: the `ci` preset (the dev build, warnings as errors) and a release package
+# built the same strict way.
+CMAKE_FLAGS :=
+ifeq ($(CI),true)
+PRESET ?= ci
+CMAKE_FLAGS += -DCHAINBALLS_WERROR=ON
+endif
 PRESET ?= dev
 BUILD_DIR := build/$(PRESET)
 JOBS ?= 2
-CMAKE_FLAGS :=
-ifeq ($(CI),true)
-CMAKE_FLAGS += -DCHAINBALLS_WERROR=ON
-endif
 
 .PHONY: run test deps configure build game bench package clean
 

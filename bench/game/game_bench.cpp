@@ -5,12 +5,10 @@
 #include <epoxy/gl.h>
 #include <png.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -19,22 +17,7 @@
 #include "game/uVorlManager.h"
 #include "platform/render/renderer.h"
 #include "ratio_reporter.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// Counting replacements of the global allocation functions; they pair malloc with free, which
-// GCC cannot see through the replacement.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -114,13 +97,13 @@ void BM_ListProgress60(benchmark::State& state) {
   }
   c.Frame();
   long long frames = 0;
-  const long long before = g_allocations.load();
+  const long long before = allocation_counter::Count();
   for (auto _ : state) {
     GameManager->Progress(1.0f / 60);
     ++frames;
   }
   state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+      static_cast<double>(allocation_counter::Count() - before) / static_cast<double>(frames);
 }
 
 void BM_StartLevel60(benchmark::State& state) {

@@ -31,12 +31,12 @@ std::vector<std::uint8_t> BallPixels(int seed) {
   const float c = kSide / 2.0f, r = kSide / 2.0f - 2;
   for (int y = 0; y < kSide; ++y)
     for (int x = 0; x < kSide; ++x) {
-      const float dx = x + 0.5f - c, dy = y + 0.5f - c, d = std::sqrt(dx * dx + dy * dy);
+      const float dx = static_cast<float>(x) + 0.5f - c, dy = static_cast<float>(y) + 0.5f - c, d = std::sqrt(dx * dx + dy * dy);
       const float shade = std::max(0.0f, 1.0f - std::hypot(dx + r / 3, dy + r / 3) / (1.6f * r));
-      std::uint8_t* p = &rgba[(y * kSide + x) * 4];
+      std::uint8_t* p = &rgba[static_cast<std::size_t>((y * kSide + x) * 4)];
       p[0] = static_cast<std::uint8_t>(40 + 215 * shade);
-      p[1] = static_cast<std::uint8_t>((seed * 37 + 200 * shade));
-      p[2] = static_cast<std::uint8_t>((seed * 91) % 256 * shade);
+      p[1] = static_cast<std::uint8_t>((static_cast<float>(seed * 37) + 200 * shade));
+      p[2] = static_cast<std::uint8_t>(static_cast<float>((seed * 91) % 256) * shade);
       p[3] = static_cast<std::uint8_t>(std::clamp((r - d) * 255.0f, 0.0f, 255.0f));
     }
   return rgba;
@@ -51,7 +51,7 @@ void WriteBall(const fs::path& path, int seed) {
   png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (int y = 0; y < kSide; ++y) png_write_row(png, &pixels[y * kSide * 4]);
+  for (int y = 0; y < kSide; ++y) png_write_row(png, &pixels[static_cast<std::size_t>(y * kSide * 4)]);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   std::fclose(f);

@@ -22,10 +22,11 @@ namespace {
 
 constexpr std::uint32_t kMiB = 1u << 20;
 
-long StatusKiB(const char* field) {
+// A /proc/self/status figure in MiB (its KiB read as a double: no count reaches 2^53).
+double StatusMiB(const char* field) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
-    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::string(field).size());
+    if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + std::string(field).size(), nullptr) / 1024.0;
   return -1;
 }
 
@@ -61,7 +62,7 @@ struct Figure {
 // Builds a second game beside the running one and weighs its start.
 Figure SecondGame() {
   malloc_trim(0);
-  const long steady = StatusKiB("VmRSS:");
+  const double steady = StatusMiB("VmRSS:");
   if (!ResetPeak()) {
     std::fprintf(stderr, "tune_bench: cannot reset the peak (/proc/self/clear_refs)\n");
     std::exit(1);
@@ -69,7 +70,7 @@ Figure SecondGame() {
   TmainForm form;
   mainForm = &form;
   form.FormCreate();
-  const Figure f{steady / 1024.0, StatusKiB("VmHWM:") / 1024.0, StatusKiB("VmRSS:") / 1024.0};
+  const Figure f{steady, StatusMiB("VmHWM:"), StatusMiB("VmRSS:")};
   form.FormDestroy();
   return f;
 }

@@ -4,13 +4,10 @@
 // over all threads; wall time is printed beside it. Run under Xvfb: bench/run-benchmarks does.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <new>
 #include <string>
 
 #include "app/textures.h"
@@ -18,22 +15,7 @@
 #include "platform/scene/sprites.h"
 #include "platform/window/application.h"
 #include "ratio_reporter.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// Counts allocations so a steady frame can show it makes none.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -133,7 +115,7 @@ class BenchForm : public TForm {
         s->Position = {-12.5f + gx * 2.8f, -6.0f + gy * 2.9f, 0};
         s->Scale = {3, 3, 1};
       } else {
-        s->Position = {-13.0f + gx * 2.9f + (i % 3) * 0.4f, -6.5f + gy * 2.9f, 0};
+        s->Position = {-13.0f + gx * 2.9f + static_cast<float>(i % 3) * 0.4f, -6.5f + gy * 2.9f, 0};
         s->Scale = {1, 1, 1};
       }
     }
@@ -176,7 +158,7 @@ void Frames(benchmark::State& state, Load load) {
   c.form->world->Visible = c.form->gui->Visible = load != Load::Empty;
   c.form->Arrange(load == Load::Worst);
   for (int i = 0; i < 5; ++i) c.app.Redraw();  // uploads and layouts happen here
-  const long long before = g_allocations.load();
+  const long long before = allocation_counter::Count();
   long long frames = 0;
   const double cpu0 = ProcessCpuSeconds(), wall0 = WallSeconds();
   for (auto _ : state) {
@@ -187,7 +169,7 @@ void Frames(benchmark::State& state, Load load) {
   const double n = static_cast<double>(std::max(frames, 1LL));
   state.counters["proc_cpu_ms"] = cpu * 1e3 / n;
   state.counters["wall_ms"] = wall * 1e3 / n;
-  state.counters["allocs_per_frame"] = static_cast<double>(g_allocations.load() - before) / n;
+  state.counters["allocs_per_frame"] = static_cast<double>(allocation_counter::Count() - before) / n;
 }
 
 void BM_EmptyFrame(benchmark::State& state) { Frames(state, Load::Empty); }

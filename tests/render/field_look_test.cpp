@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "app/textures.h"
 #include "app/uMain.h"
@@ -11,30 +10,17 @@
 #include "game/uSharick.h"
 #include "game/uVorlManager.h"
 #include "gl_fixture.h"
-#include "platform/system/random.h"
+#include "main_form_fixture.h"
 
 namespace {
 
-class FieldLook : public ::testing::Test {
+class FieldLook : public rtest::MainFormTest {
  protected:
+  FieldLook() : MainFormTest(7) {}
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(CHAINBALLS_DATA_DIR);
-    std::uint64_t seed = 7;
-    platform::rnd::SetSeedSource([seed]() mutable { return seed++; });
-    app_ = std::make_unique<platform::TApplication>();
-    app_->SetExceptionSink([this](const std::string& m) { errors_.push_back(m); });
-    ASSERT_TRUE(app_->Initialize());
-    app_->CreateForm(mainForm);
-    app_->Step();
+    MainFormTest::SetUp();
+    if (HasFatalFailure()) return;
     while (TimerTicks < 40) mainForm->timerTimer();  // past the splash
-  }
-  void TearDown() override {
-    app_.reset();
-    mainForm = nullptr;
-    platform::rnd::SetSeedSource(nullptr);
-    std::filesystem::current_path(old_);
-    EXPECT_TRUE(errors_.empty()) << errors_.front();
   }
 
   // Ball i of the level, showing picture spN, at (x, y) swollen to scale; the others go far off.
@@ -43,18 +29,13 @@ class FieldLook : public ::testing::Test {
     LoadTexture("Image\\spheres\\sp" + std::to_string(picture) + ".png", ball->Material);
     ball->Position = {x, y, 0};
     ball->Scale = {scale, scale, 1};
-    for (int k = 2; k < GameManager->fObjects->Count(); ++k)
-      GameManager->fObjects->Items(k)->Position = {-13.5f, -6.5f + 0.2f * static_cast<float>(k), 0};
+    ParkBallsFrom(2);
     return ball;
   }
 
   static int Difference(const rtest::Rgba& a, const rtest::Rgba& b) {
     return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
   }
-
-  std::unique_ptr<platform::TApplication> app_;
-  std::vector<std::string> errors_;
-  std::filesystem::path old_;
 };
 
 TEST_F(FieldLook, OverlappingExplosionsShowThroughEachOther) {

@@ -31,7 +31,7 @@ TGLImage Solid(int w, int h, Rgba c, int channels) {
       img.pixels.push_back(static_cast<std::uint8_t>(c[0]));
       if (channels == 2) img.pixels.push_back(static_cast<std::uint8_t>(c[3]));
     } else {
-      for (int k = 0; k < channels; ++k) img.pixels.push_back(static_cast<std::uint8_t>(c[k]));
+      for (std::size_t k = 0; k < static_cast<std::size_t>(channels); ++k) img.pixels.push_back(static_cast<std::uint8_t>(c[k]));
     }
   }
   return img;
@@ -114,7 +114,7 @@ class FailureFrameWriter : public ::testing::EmptyTestEventListener {
     return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") outside the frame";
   gMissedFrame = {};
   const Rgba got = PixelAt(frame, x, y);
-  for (int k = 0; k < 3; ++k) {
+  for (std::size_t k = 0; k < 3; ++k) {
     if (std::abs(got[k] - want[k]) > tol) {
       gMissedFrame = frame;
       return ::testing::AssertionFailure()
@@ -131,7 +131,7 @@ Box BoundsNot(const TGLImage& frame, Rgba bg, int tol) {
     for (int x = 0; x < frame.width; ++x) {
       const Rgba p = PixelAt(frame, x, y);
       bool differs = false;
-      for (int k = 0; k < 3; ++k) differs = differs || std::abs(p[k] - bg[k]) > tol;
+      for (std::size_t k = 0; k < 3; ++k) differs = differs || std::abs(p[k] - bg[k]) > tol;
       if (!differs) continue;
       if (b.x0 < 0 || x < b.x0) b.x0 = x;
       if (b.y0 < 0 || y < b.y0) b.y0 = y;

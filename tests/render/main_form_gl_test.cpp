@@ -2,7 +2,6 @@
 // over the field, and clicks that travel the window's event path to the game.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -12,48 +11,24 @@
 #include "game/uSharick.h"
 #include "game/uVorlManager.h"
 #include "gl_fixture.h"
+#include "main_form_fixture.h"
 #include "gui/uVorlGUI.h"
-#include "platform/system/random.h"
 
 using platform::TApplication;
 using platform::TMouseButton;
 
 namespace {
 
-class MainFormGL : public ::testing::Test {
+class MainFormGL : public rtest::MainFormTest {
  protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(CHAINBALLS_DATA_DIR);
-    std::uint64_t seed = 99;
-    platform::rnd::SetSeedSource([seed]() mutable { return seed++; });
-    Open();
-  }
-  // A fresh application and main form, shown and activated.
-  void Open() {
-    app_.reset();
-    mainForm = nullptr;
-    app_ = std::make_unique<TApplication>();
-    app_->SetExceptionSink([this](const std::string& m) { errors_.push_back(m); });
-    ASSERT_TRUE(app_->Initialize());
-    app_->CreateForm(mainForm);
-    app_->Step();  // shown and activated
-  }
-  void TearDown() override {
-    app_.reset();  // destroy handler, then the components
-    mainForm = nullptr;
-    platform::rnd::SetSeedSource(nullptr);
-    std::filesystem::current_path(old_);
-    EXPECT_TRUE(errors_.empty()) << errors_.front();
-  }
+  MainFormGL() : MainFormTest(99) {}
 
   // A ball in the middle of the field, alone, standing still so a click can find it.
   TSphere* PlaceBall(float x, float y) {
     TSphere* ball = GameManager->fObjects->Items(0);
     ball->Position = {x, y, 0};
     ball->fSpeed = 0.0001f;  // drifting, too slowly to leave its pixel
-    for (int i = 1; i < GameManager->fObjects->Count(); ++i)
-      GameManager->fObjects->Items(i)->Position = {-13.5f, -6.5f + 0.2f * static_cast<float>(i), 0};
+    ParkBallsFrom(1);
     return ball;
   }
 
@@ -68,10 +43,6 @@ class MainFormGL : public ::testing::Test {
     app_->PostMouseEvent(TApplication::TMouseAction::maUp, button, x, y);
     app_->Step();
   }
-
-  std::unique_ptr<TApplication> app_;
-  std::vector<std::string> errors_;
-  std::filesystem::path old_;
 };
 
 TEST_F(MainFormGL, ClicksDuringTheSplashReachNothingThenTheCornerOfABallSetsItOff) {
@@ -98,7 +69,8 @@ namespace {
 
 std::string ScoreLine() {
   std::string out;  // code page 1251 back to UTF-8, Cyrillic letters only
-  for (unsigned char c : GameManager->fGUI->fscoreTxt->Text) {
+  for (char byte : GameManager->fGUI->fscoreTxt->Text) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c < 0x80) {
       out.push_back(static_cast<char>(c));
     } else {

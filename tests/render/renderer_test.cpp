@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                        m.Texture.SetImage(Wide(2, {16448, 65535}));
                      },
                      {64, 64, 64, 255}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RendererTest, TopLeftColourBecomesTransparent) {
   auto* s = form->world->AddNewChild<TGLSprite>();
@@ -264,7 +264,7 @@ TEST_P(MinifyTest, SmallerDrawsShowTheAveragedPicture) {
 INSTANTIATE_TEST_SUITE_P(Sizes, MinifyTest,
                          ::testing::Values(MinifyCase{"FullSize", 64, false}, MinifyCase{"JustOverTheHalfLevel", 46, false},
                                            MinifyCase{"JustUnderIt", 45, true}, MinifyCase{"Quarter", 16, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct HiddenCase {
   const char* name;
@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
         HiddenCase{"HiddenSprite", [](rtest::SceneForm&, TGLSprite& s) { s.Visible = false; }},
         HiddenCase{"HiddenParent", [](rtest::SceneForm& f, TGLSprite&) { f.world->Visible = false; }},
         HiddenCase{"HiddenRoot", [](rtest::SceneForm& f, TGLSprite&) { f.scene.Visible = false; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RendererTest, LaterSiblingAndHudLieOnTop) {
   rtest::AddPictureSprite(form->world, 0, 0, {255, 0, 0, 255});

@@ -75,6 +75,14 @@ struct Highlight {
 };
 void draw_highlight(cairo_t* cr, double cx, double cy, double r, const Highlight& h);
 
+// Light on the rim of a ball: `light` kept only on a ring of the disc, laid on with `op`. The
+// ring is clear out to `inner` (in radii), opaque as `peakAlpha` at `peak`, `edgeAlpha` at the edge.
+struct RimRing {
+  double inner, peak, peakAlpha, edgeAlpha;
+};
+void draw_rim_light(cairo_t* cr, double cx, double cy, double r, cairo_pattern_t* light, const RimRing& ring,
+                    cairo_operator_t op);
+
 // A glossy ball lit from the upper left, with a feathered rim so it stays smooth at any scale.
 void draw_ball(cairo_t* cr, double cx, double cy, double r, Rgb colour);
 

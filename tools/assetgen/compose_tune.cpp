@@ -168,7 +168,7 @@ Mix compose() {
     const Chord& chord = kProgression[c];
     const double at = c * kBeatsPerChord * kBeat;
     const double span = kBeatsPerChord * kBeat;
-    for (int i = 0; i < 4; ++i) note(mix, sine, Voice::pad, at, span, chord.pad[i], 0.07, -0.45 + 0.3 * i);
+    for (int i = 0; i < 4; ++i) note(mix, sine, Voice::pad, at, span, chord.pad[static_cast<std::size_t>(i)], 0.07, -0.45 + 0.3 * i);
     note(mix, sine, Voice::bass, at, 4 * kBeat, chord.bass, 0.22, 0);
     note(mix, sine, Voice::bass, at + 4 * kBeat, 4 * kBeat, chord.bass, 0.16, 0);
     for (const Tone& t : kMelody[c])
@@ -176,7 +176,7 @@ Mix compose() {
     for (int b = 0; b < kBeatsPerChord; ++b) {
       const double accent = b % 4 == 0 ? 1.0 : 0.7;
       note(mix, sine, Voice::pluck, at + b * kBeat + 0.5 * kBeat, 0.3 * kBeat,
-           chord.pad[kPluckOrder[b]] + 12, 0.045 * accent, b % 2 == 0 ? -0.55 : 0.55);
+           chord.pad[static_cast<std::size_t>(kPluckOrder[b])] + 12, 0.045 * accent, b % 2 == 0 ? -0.55 : 0.55);
     }
   }
   return mix;

@@ -59,28 +59,12 @@ void draw_bubble(cairo_t* cr, double cx, double cy, double r, Rgb c) {
   cairo_fill(cr);
 
   // Light along the rim, added over the band: the upper left arc and a fainter lower right.
-  cairo_save(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
   Pattern sheen(cairo_pattern_create_linear(cx - 0.7 * r, cy - 0.7 * r, cx + 0.7 * r, cy + 0.7 * r));
   add_stop(sheen.get(), 0.00, kWhite, 0.55);
   add_stop(sheen.get(), 0.35, kWhite, 0.0);
   add_stop(sheen.get(), 0.75, kWhite, 0.0);
   add_stop(sheen.get(), 1.00, kWhite, 0.30);
-  cairo_push_group(cr);
-  cairo_set_source(cr, sheen.get());
-  cairo_paint(cr);
-  Pattern onRim(cairo_pattern_create_radial(cx, cy, 0, cx, cy, r));
-  cairo_pattern_add_color_stop_rgba(onRim.get(), 0.00, 0, 0, 0, 0);
-  cairo_pattern_add_color_stop_rgba(onRim.get(), 0.80, 0, 0, 0, 0);
-  cairo_pattern_add_color_stop_rgba(onRim.get(), 0.90, 0, 0, 0, 1);
-  cairo_pattern_add_color_stop_rgba(onRim.get(), 1.00, 0, 0, 0, 0.4);
-  cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
-  cairo_set_source(cr, onRim.get());
-  cairo_paint(cr);
-  cairo_pop_group_to_source(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
-  cairo_paint(cr);
-  cairo_restore(cr);
+  draw_rim_light(cr, cx, cy, r, sheen.get(), {0.80, 0.90, 1.0, 0.4}, CAIRO_OPERATOR_ADD);
 
   // Highlight: brighter than a solid ball's, as it has to read through the see-through body.
   draw_highlight(cr, cx, cy, r, {0.32, 0.44, 0.42, 0.24, {0.95, 0.70, 0.22}, 0.12, 0.55, 1.0});

@@ -51,7 +51,7 @@ bool write_rgba_png(std::FILE* f, const unsigned char* rgba, int w, int h, char*
   png_set_compression_level(png, 0);
   png_write_info(png, info);
   for (int y = 0; y < h; ++y)
-    png_write_row(png, const_cast<png_bytep>(rgba + static_cast<std::size_t>(y) * w * 4));
+    png_write_row(png, const_cast<png_bytep>(rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4));
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -67,14 +67,15 @@ void write_png(cairo_surface_t* s, const fs::path& file) {
   const int h = cairo_image_surface_get_height(s);
   const int stride = cairo_image_surface_get_stride(s);
   const unsigned char* data = cairo_image_surface_get_data(s);
+  const auto width = static_cast<std::size_t>(w), height = static_cast<std::size_t>(h);
   // Cairo keeps premultiplied native-endian ARGB; PNG wants straight RGBA.
-  std::vector<unsigned char> rgba(static_cast<std::size_t>(w) * h * 4);
-  for (int y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-    for (int x = 0; x < w; ++x) {
+  std::vector<unsigned char> rgba(width * height * 4);
+  for (std::size_t y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * static_cast<std::size_t>(stride));
+    for (std::size_t x = 0; x < width; ++x) {
       const std::uint32_t p = row[x];
       const unsigned a = p >> 24;
-      unsigned char* out = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+      unsigned char* out = &rgba[(y * width + x) * 4];
       for (int c = 0; c < 3; ++c) {
         const unsigned v = (p >> (16 - 8 * c)) & 0xFF;
         out[c] = static_cast<unsigned char>(a == 0 ? 0 : std::min(255u, (v * 255 + a / 2) / a));
@@ -108,12 +109,13 @@ std::vector<unsigned char> encode_jpeg(cairo_surface_t* s, int quality) {
 
   // Cairo keeps native-endian 32-bit pixels; unpack to plain RGB so the byte order never matters.
   // The splash pictures are opaque, so premultiplication changes nothing.
-  std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
-  for (int y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    for (int x = 0; x < w; ++x) {
+  const auto width = static_cast<std::size_t>(w), height = static_cast<std::size_t>(h);
+  std::vector<unsigned char> rgb(width * height * 3);
+  for (std::size_t y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * static_cast<std::size_t>(stride));
+    for (std::size_t x = 0; x < width; ++x) {
       const std::uint32_t p = row[x];
-      unsigned char* o = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+      unsigned char* o = &rgb[(y * width + x) * 3];
       o[0] = static_cast<unsigned char>(p >> 16);
       o[1] = static_cast<unsigned char>(p >> 8);
       o[2] = static_cast<unsigned char>(p);

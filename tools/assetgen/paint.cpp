@@ -74,6 +74,26 @@ void draw_highlight(cairo_t* cr, double cx, double cy, double r, const Highlight
   cairo_fill(cr);
 }
 
+void draw_rim_light(cairo_t* cr, double cx, double cy, double r, cairo_pattern_t* light, const RimRing& ring,
+                    cairo_operator_t op) {
+  cairo_save(cr);
+  cairo_set_operator(cr, op);
+  cairo_push_group(cr);
+  cairo_set_source(cr, light);
+  cairo_paint(cr);
+  Pattern mask(cairo_pattern_create_radial(cx, cy, 0, cx, cy, r));
+  cairo_pattern_add_color_stop_rgba(mask.get(), 0.00, 0, 0, 0, 0);
+  cairo_pattern_add_color_stop_rgba(mask.get(), ring.inner, 0, 0, 0, 0);
+  cairo_pattern_add_color_stop_rgba(mask.get(), ring.peak, 0, 0, 0, ring.peakAlpha);
+  cairo_pattern_add_color_stop_rgba(mask.get(), 1.00, 0, 0, 0, ring.edgeAlpha);
+  cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+  cairo_set_source(cr, mask.get());
+  cairo_paint(cr);
+  cairo_pop_group_to_source(cr);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
 void draw_ball(cairo_t* cr, double cx, double cy, double r, Rgb c) {
   cairo_save(cr);
 
@@ -95,23 +115,11 @@ void draw_ball(cairo_t* cr, double cx, double cy, double r, Rgb c) {
   cairo_fill(cr);
 
   // Light bounced back from below: a pale crescent along the lower right rim.
-  cairo_push_group(cr);
   Pattern bounce(cairo_pattern_create_linear(cx - 0.5 * r, cy - 0.6 * r, cx + 0.45 * r, cy + 0.75 * r));
   add_stop(bounce.get(), 0.0, mix(c, kWhite, 0.5), 0.0);
   add_stop(bounce.get(), 0.6, mix(c, kWhite, 0.5), 0.0);
   add_stop(bounce.get(), 1.0, mix(c, kWhite, 0.45), 0.75);
-  cairo_set_source(cr, bounce.get());
-  cairo_paint(cr);
-  Pattern ring(cairo_pattern_create_radial(cx, cy, 0, cx, cy, r));
-  cairo_pattern_add_color_stop_rgba(ring.get(), 0.00, 0, 0, 0, 0);
-  cairo_pattern_add_color_stop_rgba(ring.get(), 0.72, 0, 0, 0, 0);
-  cairo_pattern_add_color_stop_rgba(ring.get(), 0.93, 0, 0, 0, 0.9);
-  cairo_pattern_add_color_stop_rgba(ring.get(), 1.00, 0, 0, 0, 0.3);
-  cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
-  cairo_set_source(cr, ring.get());
-  cairo_paint(cr);
-  cairo_pop_group_to_source(cr);
-  cairo_paint(cr);
+  draw_rim_light(cr, cx, cy, r, bounce.get(), {0.72, 0.93, 0.9, 0.3}, CAIRO_OPERATOR_OVER);
 
   draw_highlight(cr, cx, cy, r, {0.30, 0.42, 0.46, 0.27, {0.85, 0.55, 0.16}, 0.11, 0.5, 0.9});
 
@@ -168,14 +176,14 @@ void box_pass(unsigned char* data, int count, int lines, std::ptrdiff_t step, st
       int sum = 0;
       for (int i = 0; i <= radius && i < count; ++i) sum += line[i * step + ch];
       for (int i = 0; i < count; ++i) {
-        tmp[static_cast<std::size_t>(i) * 4 + ch] = static_cast<unsigned char>((sum + window / 2) / window);
+        tmp[static_cast<std::size_t>(i * 4 + ch)] = static_cast<unsigned char>((sum + window / 2) / window);
         const int add = i + radius + 1, sub = i - radius;
         if (add < count) sum += line[add * step + ch];
         if (sub >= 0) sum -= line[sub * step + ch];
       }
     }
     for (int i = 0; i < count; ++i)
-      for (int ch = 0; ch < 4; ++ch) line[i * step + ch] = tmp[static_cast<std::size_t>(i) * 4 + ch];
+      for (int ch = 0; ch < 4; ++ch) line[i * step + ch] = tmp[static_cast<std::size_t>(i * 4 + ch)];
   }
 }
 

@@ -24,7 +24,7 @@ struct Rgba {
   int width = 0, height = 0;
   std::uint32_t format = 0;  // as stored in the file
   std::vector<unsigned char> px;
-  const unsigned char* at(int x, int y) const { return &px[(static_cast<std::size_t>(y) * width + x) * 4]; }
+  const unsigned char* at(int x, int y) const { return &px[static_cast<std::size_t>((y * width + x) * 4)]; }
 };
 
 Rgba read_png(const fs::path& file) {
@@ -147,11 +147,11 @@ constexpr Matrix kDeuteranopia = {{{0.367322, 0.860646, -0.227968},
 
 std::array<double, 3> seen_by(const Matrix& m, const std::array<double, 3>& srgb) {
   std::array<double, 3> lin{}, out{};
-  for (int c = 0; c < 3; ++c) {
+  for (std::size_t c = 0; c < 3; ++c) {
     const double v = srgb[c] / 255.0;
     lin[c] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
   }
-  for (int r = 0; r < 3; ++r) {
+  for (std::size_t r = 0; r < 3; ++r) {
     double v = m[r][0] * lin[0] + m[r][1] * lin[1] + m[r][2] * lin[2];
     v = std::clamp(v, 0.0, 1.0);
     out[r] = 255.0 * (v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055);
@@ -170,10 +170,10 @@ TEST(BallPictures, FourColoursApartForEveryEyeAndFromTheField) {
       for (int x = 0; x < img.width; ++x)
         if (std::hypot(x - 63.5, y - 63.5) < 60) {
           const auto p = over_field(img.at(x, y));
-          for (int c = 0; c < 3; ++c) sum[c] += p[c];
+          for (std::size_t c = 0; c < 3; ++c) sum[c] += p[c];
           ++n;
         }
-    for (int c = 0; c < 3; ++c) mean[i][c] = sum[c] / n;
+    for (std::size_t c = 0; c < 3; ++c) mean[static_cast<std::size_t>(i)][c] = sum[c] / n;
   }
   const std::array<double, 3> field = {kField[0], kField[1], kField[2]};
   const struct {
@@ -183,12 +183,12 @@ TEST(BallPictures, FourColoursApartForEveryEyeAndFromTheField) {
   for (const auto& e : eyes) {
     SCOPED_TRACE(e.eye);
     std::array<std::array<double, 3>, 4> seen{};
-    for (int i = 0; i < 4; ++i) seen[i] = seen_by(e.m, mean[i]);
+    for (std::size_t i = 0; i < 4; ++i) seen[i] = seen_by(e.m, mean[i]);
     const auto bg = seen_by(e.m, field);
-    for (int a = 0; a < 4; ++a) {
+    for (std::size_t a = 0; a < 4; ++a) {
       EXPECT_GT(std::hypot(seen[a][0] - bg[0], seen[a][1] - bg[1], seen[a][2] - bg[2]), 80.0)
           << "sp" << a << " fades into the field";
-      for (int b = a + 1; b < 4; ++b) {
+      for (std::size_t b = a + 1; b < 4; ++b) {
         const double d = std::hypot(seen[a][0] - seen[b][0], seen[a][1] - seen[b][1], seen[a][2] - seen[b][2]);
         EXPECT_GT(d, 40.0) << "sp" << a << " and sp" << b << " look alike";
       }
@@ -337,7 +337,7 @@ TEST(SplashPictures, DecodeToTheirSizesWithDarkDetailedContent) {
     ASSERT_EQ(tjDecompressHeader3(tj, c.data, c.size, &w, &h, &subsamp, &colorspace), 0) << tjGetErrorStr2(tj);
     EXPECT_EQ(w, c.width);
     EXPECT_EQ(h, c.height);
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(w * h * 3));
     ASSERT_EQ(tjDecompress2(tj, c.data, c.size, rgb.data(), w, 0, h, TJPF_RGB, 0), 0) << tjGetErrorStr2(tj);
     tjDestroy(tj);
 
@@ -349,7 +349,8 @@ TEST(SplashPictures, DecodeToTheirSizesWithDarkDetailedContent) {
       sum += l;
       sum2 += l * l;
     }
-    const double mean = sum / n, sd = std::sqrt(sum2 / n - mean * mean);
+    const double count = static_cast<double>(n);
+    const double mean = sum / count, sd = std::sqrt(sum2 / count - mean * mean);
     EXPECT_LT(mean, 90.0);
     EXPECT_GT(sd, 15.0);
   }
@@ -362,7 +363,7 @@ std::vector<unsigned char> decode_rgb(const unsigned char* data, std::size_t siz
   int subsamp = 0, colorspace = 0;
   std::vector<unsigned char> rgb;
   if (tj != nullptr && tjDecompressHeader3(tj, data, size, &w, &h, &subsamp, &colorspace) == 0) {
-    rgb.resize(static_cast<std::size_t>(w) * h * 3);
+    rgb.resize(static_cast<std::size_t>(w * h * 3));
     if (tjDecompress2(tj, data, size, rgb.data(), w, 0, h, TJPF_RGB, 0) != 0) rgb.clear();
   }
   if (tj != nullptr) tjDestroy(tj);
@@ -393,10 +394,10 @@ TEST(SplashPictures, TwiceSizeSetShowsTheSamePictureSharper) {
     // Each 2 x 2 block of the large picture averages to the small picture's pixel: the same
     // picture at every place, not a corner of it.
     const auto px = [](const std::vector<unsigned char>& p, int width, int x, int y, int k) {
-      return static_cast<double>(p[(static_cast<std::size_t>(y) * width + x) * 3 + k]);
+      return static_cast<double>(p[static_cast<std::size_t>((y * width + x) * 3 + k)]);
     };
     const auto blockMean = [&](const std::vector<double>& p, int x, int y, int k) {
-      const auto at = [&](int xx, int yy) { return p[(static_cast<std::size_t>(yy) * w2 + xx) * 3 + k]; };
+      const auto at = [&](int xx, int yy) { return p[static_cast<std::size_t>((yy * w2 + xx) * 3 + k)]; };
       return (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1)) / 4.0;
     };
     // The small picture blown up (bilinear), to compare the large one's fine detail with.
@@ -408,7 +409,7 @@ TEST(SplashPictures, TwiceSizeSetShowsTheSamePictureSharper) {
         const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
         const double fx = sx - x0, fy = sy - y0;
         for (int k = 0; k < 3; ++k)
-          blown[(static_cast<std::size_t>(y) * w2 + x) * 3 + k] =
+          blown[static_cast<std::size_t>((y * w2 + x) * 3 + k)] =
               (px(small, w, x0, y0, k) * (1 - fx) + px(small, w, x1, y0, k) * fx) * (1 - fy) +
               (px(small, w, x0, y1, k) * (1 - fx) + px(small, w, x1, y1, k) * fx) * fy;
       }
@@ -419,7 +420,7 @@ TEST(SplashPictures, TwiceSizeSetShowsTheSamePictureSharper) {
           const double mean = blockMean(real, x, y, k), meanBlown = blockMean(blown, x, y, k);
           diff += std::abs(mean - px(small, w, x, y, k));
           for (int d = 0; d < 4; ++d) {
-            const std::size_t i = (static_cast<std::size_t>(2 * y + d / 2) * w2 + 2 * x + d % 2) * 3 + k;
+            const auto i = static_cast<std::size_t>(((2 * y + d / 2) * w2 + 2 * x + d % 2) * 3 + k);
             fineReal += std::abs(real[i] - mean);
             fineBlown += std::abs(blown[i] - meanBlown);
           }

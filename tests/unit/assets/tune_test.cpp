@@ -75,7 +75,7 @@ TEST(Tune, LoopsWithoutAJump) {
   for (const auto* ch : {&t.left, &t.right}) {
     std::vector<int> steps;
     for (std::size_t i = 1; i < ch->size(); ++i) steps.push_back(std::abs((*ch)[i] - (*ch)[i - 1]));
-    std::nth_element(steps.begin(), steps.begin() + steps.size() * 99 / 100, steps.end());
+    std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() * 99 / 100), steps.end());
     const int p99 = steps[steps.size() * 99 / 100];
     const int seam = std::abs(ch->front() - ch->back());
     EXPECT_LE(seam, p99) << "the loop point jumps by " << seam;

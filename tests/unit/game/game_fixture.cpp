@@ -8,7 +8,7 @@ namespace rnd = platform::rnd;
 
 std::uint64_t RawForInt(int k, int n) {
   // Middle of k's bucket, so the unbiased draw never rejects it.
-  const std::uint64_t hi = ((static_cast<std::uint64_t>(k) << 32) + (1ull << 31)) /
+  const std::uint64_t hi = ((static_cast<std::uint64_t>(k) << 32) + (std::uint64_t{1} << 31)) /
                            static_cast<std::uint64_t>(n);
   return hi << 32;
 }

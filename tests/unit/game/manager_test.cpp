@@ -13,7 +13,7 @@ using platform::TMouseButton;
 TEST_F(GameTest, LevelTableAndFreshManager) {
   const int counts[10] = {5, 10, 14, 20, 30, 40, 45, 50, 55, 60};
   const int targets[10] = {2, 4, 5, 7, 11, 14, 16, 18, 20, 22};
-  for (int i = 0; i < 10; ++i) {
+  for (std::size_t i = 0; i < 10; ++i) {
     EXPECT_EQ(GameManager->fLevels[i].BallCount, counts[i]) << i;
     EXPECT_EQ(GameManager->fLevels[i].Target, targets[i]) << i;
   }

@@ -15,7 +15,8 @@ bool SameColour(const platform::TColor4f& a, const platform::TColor4f& b) {
 std::string ScoreUtf8() {
   // Back from code page 1251 for readable expectations: Cyrillic letters only.
   std::string out;
-  for (unsigned char c : GameManager->fGUI->fscoreTxt->Text) {
+  for (char byte : GameManager->fGUI->fscoreTxt->Text) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c < 0x80) {
       out.push_back(static_cast<char>(c));
     } else {

@@ -37,7 +37,7 @@ inline Bytes WritePng(const PngPicture& pic) {
         o->insert(o->end(), data, data + n);
       },
       [](png_structp) {});
-  png_set_IHDR(png, info, pic.width, pic.height, pic.bitDepth, pic.colorType,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(pic.width), static_cast<png_uint_32>(pic.height), pic.bitDepth, pic.colorType,
                pic.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   if (!pic.palette.empty())
@@ -109,7 +109,7 @@ inline PngPicture RgbaPicture(int width, int height, unsigned seed, bool interla
   pic.width = width;
   pic.height = height;
   pic.interlaced = interlaced;
-  pic.rows.resize(static_cast<std::size_t>(width) * height * 4);
+  pic.rows.resize(static_cast<std::size_t>(width * height * 4));
   std::uint32_t x = seed * 2654435761u + 1;
   for (auto& b : pic.rows) {
     x ^= x << 13, x ^= x >> 17, x ^= x << 5;

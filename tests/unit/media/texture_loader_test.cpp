@@ -4,36 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <sstream>
 
 #include "platform/system/files.h"
+#include "support/allocation_counter.h"
 #include "unit/media/png_fixtures.h"
-
-// The largest single allocation while watched: a refused picture must not get its pixels.
-namespace {
-std::atomic<bool> g_watch{false};
-std::atomic<std::size_t> g_largest{0};
-}  // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  if (g_watch.load(std::memory_order_relaxed) && n > g_largest.load(std::memory_order_relaxed))
-    g_largest.store(n, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -328,18 +308,17 @@ TEST_F(LoadTextureTest, PictureOverTheByteBoundIsRefusedBeforeItsPixels) {
   WriteFile("image/spheres/sp2.png", HugeHeaderPng(8192, 8192));
   TGLMaterial material = CustomMaterial();
   std::string message = "(no error)";
-  g_largest = 0;
-  g_watch = true;
+  allocation_counter::ResetLargest();
   try {
     LoadTexture("Image\\spheres\\sp2.png", material, 1);
   } catch (const std::runtime_error& e) {
     message = e.what();
   }
-  g_watch = false;
+  const std::size_t largest = allocation_counter::Largest();
   EXPECT_NE(message.find("sp2.png"), std::string::npos) << message;
   const std::string reason = "picture too large: 8192 x 8192 takes 256 MiB decoded (limit 64 MiB)";
   EXPECT_TRUE(message.size() > reason.size() && message.ends_with(": " + reason)) << message;
-  EXPECT_LT(g_largest.load(), std::size_t{64} << 10);
+  EXPECT_LT(largest, std::size_t{64} << 10);
   EXPECT_EQ(material.Texture.Image(), nullptr);
 }
 

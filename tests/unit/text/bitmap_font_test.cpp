@@ -25,7 +25,7 @@ namespace {
 constexpr std::uint8_t kSha = 0xD8;  // 'Ш'
 
 std::uint8_t AlphaAt(const TGLImage& img, int x, int y) {
-  return img.pixels[(static_cast<std::size_t>(y) * img.width + x) * 4 + 3];
+  return img.pixels[static_cast<std::size_t>((y * img.width + x) * 4 + 3)];
 }
 
 // glibc's converter is the reference for the code page.
@@ -147,10 +147,10 @@ TEST_F(BitmapFont, AtlasIsWhiteAndBoxesDoNotTouch) {
   const TGLImage& atlas = font_->Atlas();
   ASSERT_EQ(atlas.channels, 4);
   ASSERT_EQ(atlas.bitDepth, 8);
-  ASSERT_EQ(atlas.pixels.size(), static_cast<std::size_t>(atlas.width) * atlas.height * 4);
+  ASSERT_EQ(atlas.pixels.size(), static_cast<std::size_t>(atlas.width * atlas.height) * 4);
 
   // Which glyph owns each texel; boxes grown by one texel must not meet.
-  std::vector<int> owner(static_cast<std::size_t>(atlas.width) * atlas.height, -1);
+  std::vector<int> owner(static_cast<std::size_t>(atlas.width * atlas.height), -1);
   for (int code = font_->FirstChar; code <= font_->LastChar; ++code) {
     const TGLGlyph& g = font_->Glyph(static_cast<std::uint8_t>(code));
     if (!g.present || g.width == 0) continue;
@@ -160,19 +160,19 @@ TEST_F(BitmapFont, AtlasIsWhiteAndBoxesDoNotTouch) {
     ASSERT_LT(g.atlasY + g.height, atlas.height) << code;
     for (int y = g.atlasY - 1; y <= g.atlasY + g.height; ++y)
       for (int x = g.atlasX - 1; x <= g.atlasX + g.width; ++x) {
-        int& o = owner[static_cast<std::size_t>(y) * atlas.width + x];
+        int& o = owner[static_cast<std::size_t>(y * atlas.width + x)];
         ASSERT_EQ(o, -1) << "glyphs " << o << " and " << code << " touch at " << x << "," << y;
         o = code;
       }
   }
   for (int y = 0; y < atlas.height; ++y)
     for (int x = 0; x < atlas.width; ++x) {
-      const std::uint8_t* px = &atlas.pixels[(static_cast<std::size_t>(y) * atlas.width + x) * 4];
+      const std::uint8_t* px = &atlas.pixels[static_cast<std::size_t>((y * atlas.width + x) * 4)];
       if (px[3] == 0) continue;
       ASSERT_EQ(px[0], 255);
       ASSERT_EQ(px[1], 255);
       ASSERT_EQ(px[2], 255);
-      ASSERT_NE(owner[static_cast<std::size_t>(y) * atlas.width + x], -1) << "ink outside any glyph at " << x
+      ASSERT_NE(owner[static_cast<std::size_t>(y * atlas.width + x)], -1) << "ink outside any glyph at " << x
                                                                            << "," << y;
     }
   // Every Russian letter has ink.
@@ -279,8 +279,8 @@ TEST(BitmapFontBuild, PixelScaleRasterisesLargerAndLaysOutAlike) {
     EXPECT_NEAR(two[i].x1, one[i].x1, 1.0);
     EXPECT_NEAR(two[i].y1, one[i].y1, 1.0);
     // Each quad shows its whole atlas box, two texels to a client pixel.
-    EXPECT_FLOAT_EQ(two[i].x1 - two[i].x0, two[i].width / 2.0f);
-    EXPECT_FLOAT_EQ(two[i].y1 - two[i].y0, two[i].height / 2.0f);
+    EXPECT_FLOAT_EQ(two[i].x1 - two[i].x0, static_cast<float>(two[i].width) / 2.0f);
+    EXPECT_FLOAT_EQ(two[i].y1 - two[i].y0, static_cast<float>(two[i].height) / 2.0f);
   }
 
   dense.SetPixelScale(2);  // the same scale again: nothing to redo

@@ -1,0 +1,41 @@
+#include "main_form_fixture.h"
+
+#include "app/uMain.h"
+#include "game/uGameObjectList.h"
+#include "game/uSharick.h"
+#include "game/uVorlManager.h"
+#include "platform/system/random.h"
+
+namespace rtest {
+
+void MainFormTest::SetUp() {
+  old_ = std::filesystem::current_path();
+  std::filesystem::current_path(CHAINBALLS_DATA_DIR);
+  platform::rnd::SetSeedSource([seed = seed_]() mutable { return seed++; });
+  Open();
+}
+
+void MainFormTest::Open() {
+  app_.reset();
+  mainForm = nullptr;
+  app_ = std::make_unique<platform::TApplication>();
+  app_->SetExceptionSink([this](const std::string& m) { errors_.push_back(m); });
+  ASSERT_TRUE(app_->Initialize());
+  app_->CreateForm(mainForm);
+  app_->Step();  // shown and activated
+}
+
+void MainFormTest::TearDown() {
+  app_.reset();  // destroy handler, then the components
+  mainForm = nullptr;
+  platform::rnd::SetSeedSource(nullptr);
+  std::filesystem::current_path(old_);
+  EXPECT_TRUE(errors_.empty()) << errors_.front();
+}
+
+void MainFormTest::ParkBallsFrom(int first) {
+  for (int i = first; i < GameManager->fObjects->Count(); ++i)
+    GameManager->fObjects->Items(i)->Position = {-13.5f, -6.5f + 0.2f * static_cast<float>(i), 0};
+}
+
+}  // namespace rtest
