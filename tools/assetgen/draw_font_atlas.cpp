@@ -2,6 +2,7 @@
 // main form's typeface and size, so the browser shows the very glyphs the desktop does.
 #include <filesystem>
 
+#include "app/score_font.h"
 #include "common.h"
 #include "platform/scene/bitmap_font.h"
 #include "platform/text/font_atlas.h"
@@ -10,10 +11,11 @@ namespace assetgen {
 
 void write_font_atlases(const fs::path& out_dir) {
   for (const int scale : {1, 2}) {
-    // As the main form sets up its score font (app/uMain.cpp).
     platform::TGLWindowsBitmapFont font;
-    font.FontName = "Rublik";
-    font.Height = -21;
+    font.FontName = app::kScoreFontName;
+    font.Height = app::kScoreFontHeight;
+    font.FirstChar = app::kScoreFontFirstChar;
+    font.LastChar = app::kScoreFontLastChar;
     font.SetPixelScale(scale);
 
     platform::FontAtlas atlas;

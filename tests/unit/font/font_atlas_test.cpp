@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/score_font.h"
 #include "platform/scene/bitmap_font.h"
 #include "platform/text/font_atlas.h"
 
@@ -143,12 +144,16 @@ TEST_P(ToolAtlas, MatchesTheRasteriserAndFreeType) {
   const FontAtlas atlas =
       platform::ReadFontAtlas(std::string(CHAINBALLS_WEB_DATA_DIR) + "/" + platform::FontAtlasFile(scale));
   TGLWindowsBitmapFont font;
-  font.FontName = "Rublik";
-  font.Height = -21;
+  font.FontName = app::kScoreFontName;
+  font.Height = app::kScoreFontHeight;
+  font.FirstChar = app::kScoreFontFirstChar;
+  font.LastChar = app::kScoreFontLastChar;
   font.SetPixelScale(scale);
   ASSERT_EQ(atlas.face, std::filesystem::path(font.ResolvedFile()).filename().string());
   EXPECT_EQ(atlas.pixelScale, scale);
-  EXPECT_EQ(atlas.height, -21);
+  EXPECT_EQ(atlas.height, app::kScoreFontHeight);
+  EXPECT_EQ(atlas.firstChar, app::kScoreFontFirstChar);
+  EXPECT_EQ(atlas.lastChar, app::kScoreFontLastChar);
   EXPECT_EQ(atlas.lineHeight, font.LineHeight());
   EXPECT_EQ(atlas.ascent, font.Ascent());
   for (int code = 0; code < 256; ++code) ExpectSameGlyph(atlas.glyphs[code], font.Glyph(static_cast<std::uint8_t>(code)), code);
@@ -173,11 +178,12 @@ TEST_P(ToolAtlas, MatchesTheRasteriserAndFreeType) {
     const TGLGlyph& g = atlas.glyphs[code];
     ASSERT_TRUE(g.present) << code;
 
-    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 21), 0);
+    const auto em = static_cast<FT_UInt>(-app::kScoreFontHeight);
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, em), 0);
     ASSERT_EQ(FT_Load_Char(face, cp, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL), 0);
     EXPECT_EQ(g.advance, RoundPixels(face->glyph->advance.x)) << code;  // client pixels at every scale
 
-    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(21 * scale)), 0);
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, em * static_cast<FT_UInt>(scale)), 0);
     ASSERT_EQ(FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL), 0);
     const FT_Bitmap& bm = face->glyph->bitmap;
     EXPECT_EQ(g.bearingX, face->glyph->bitmap_left) << code;
