@@ -49,6 +49,69 @@ std::string SerialiseFontAtlas(const FontAtlas& font) {
   return out.str() + body;
 }
 
+namespace {
+
+struct HeaderSeen {
+  bool atlas = false;
+  bool chars = false;
+};
+
+void ParseGlyph(std::istringstream& in, const std::string& line, const std::string& name, const HeaderSeen& seen,
+                FontAtlas& font) {
+  int code = -1;
+  TGLGlyph g;
+  in >> code >> g.atlasX >> g.atlasY >> g.width >> g.height >> g.bearingX >> g.bearingY >> g.advance;
+  if (!in) Fail(name, "malformed line \"" + line + "\"");
+  if (!seen.atlas || !seen.chars) Fail(name, "a glyph comes before the atlas size and character range");
+  if (code < font.firstChar || code > font.lastChar) Fail(name, "glyph code outside the character range in \"" + line + "\"");
+  if (font.glyphs[static_cast<std::size_t>(code)].present) Fail(name, "glyph " + std::to_string(code) + " given twice");
+  if (g.width < 0 || g.height < 0 || g.atlasX < 0 || g.atlasY < 0 || g.atlasX + g.width > font.atlas.width ||
+      g.atlasY + g.height > font.atlas.height)
+    Fail(name, "glyph box outside the atlas in \"" + line + "\"");
+  g.present = true;
+  font.glyphs[static_cast<std::size_t>(code)] = g;
+}
+
+// One "key values" line of the header; every value must be read and nothing may follow.
+void ParseHeaderLine(const std::string& line, const std::string& name, HeaderSeen& seen, FontAtlas& font) {
+  std::istringstream in(line);
+  std::string key;
+  in >> key;
+  if (key == "face") {
+    font.face = line.size() > 5 ? line.substr(5) : std::string();
+    return;
+  }
+  if (key == "height") {
+    in >> font.height;
+  } else if (key == "scale") {
+    in >> font.pixelScale;
+    if (in && (font.pixelScale < 1 || font.pixelScale > kMaxScale)) Fail(name, "scale out of range in \"" + line + "\"");
+  } else if (key == "line") {
+    in >> font.lineHeight;
+  } else if (key == "ascent") {
+    in >> font.ascent;
+  } else if (key == "chars") {
+    in >> font.firstChar >> font.lastChar;
+    if (in && (font.firstChar < 0 || font.firstChar > font.lastChar || font.lastChar > 255))
+      Fail(name, "character range out of 0..255 in \"" + line + "\"");
+    seen.chars = true;
+  } else if (key == "atlas") {
+    in >> font.atlas.width >> font.atlas.height;
+    if (in && (font.atlas.width < 1 || font.atlas.height < 1 || font.atlas.width > kMaxSide ||
+               font.atlas.height > kMaxSide))
+      Fail(name, "atlas size out of 1.." + std::to_string(kMaxSide) + " in \"" + line + "\"");
+    seen.atlas = true;
+  } else if (key == "glyph") {
+    ParseGlyph(in, line, name, seen, font);
+  } else {
+    Fail(name, "unknown line \"" + line + "\"");
+  }
+  std::string rest;
+  if (!in || (in >> rest)) Fail(name, "malformed line \"" + line + "\"");
+}
+
+}  // namespace
+
 FontAtlas ParseFontAtlas(const std::string& bytes, const std::string& name) {
   FontAtlas font;
   std::size_t pos = 0;
@@ -60,60 +123,10 @@ FontAtlas ParseFontAtlas(const std::string& bytes, const std::string& name) {
     return line;
   };
   if (nextLine() != kMagic) Fail(name, "not a font atlas (first line is not \"" + std::string(kMagic) + "\")");
-
-  bool haveAtlas = false, haveChars = false;
-  for (;;) {
-    const std::string line = nextLine();
-    if (line == "coverage") break;
-    std::istringstream in(line);
-    std::string key;
-    in >> key;
-    const auto bad = [&] { Fail(name, "malformed line \"" + line + "\""); };
-    if (key == "face") {
-      font.face = line.size() > 5 ? line.substr(5) : std::string();
-      continue;
-    }
-    if (key == "height") {
-      in >> font.height;
-    } else if (key == "scale") {
-      in >> font.pixelScale;
-      if (in && (font.pixelScale < 1 || font.pixelScale > kMaxScale)) Fail(name, "scale out of range in \"" + line + "\"");
-    } else if (key == "line") {
-      in >> font.lineHeight;
-    } else if (key == "ascent") {
-      in >> font.ascent;
-    } else if (key == "chars") {
-      in >> font.firstChar >> font.lastChar;
-      if (in && (font.firstChar < 0 || font.firstChar > font.lastChar || font.lastChar > 255))
-        Fail(name, "character range out of 0..255 in \"" + line + "\"");
-      haveChars = true;
-    } else if (key == "atlas") {
-      in >> font.atlas.width >> font.atlas.height;
-      if (in && (font.atlas.width < 1 || font.atlas.height < 1 || font.atlas.width > kMaxSide ||
-                 font.atlas.height > kMaxSide))
-        Fail(name, "atlas size out of 1.." + std::to_string(kMaxSide) + " in \"" + line + "\"");
-      haveAtlas = true;
-    } else if (key == "glyph") {
-      int code = -1;
-      TGLGlyph g;
-      in >> code >> g.atlasX >> g.atlasY >> g.width >> g.height >> g.bearingX >> g.bearingY >> g.advance;
-      if (!in) bad();
-      if (!haveAtlas || !haveChars) Fail(name, "a glyph comes before the atlas size and character range");
-      if (code < font.firstChar || code > font.lastChar) Fail(name, "glyph code outside the character range in \"" + line + "\"");
-      if (font.glyphs[static_cast<std::size_t>(code)].present) Fail(name, "glyph " + std::to_string(code) + " given twice");
-      if (g.width < 0 || g.height < 0 || g.atlasX < 0 || g.atlasY < 0 || g.atlasX + g.width > font.atlas.width ||
-          g.atlasY + g.height > font.atlas.height)
-        Fail(name, "glyph box outside the atlas in \"" + line + "\"");
-      g.present = true;
-      font.glyphs[static_cast<std::size_t>(code)] = g;
-    } else {
-      Fail(name, "unknown line \"" + line + "\"");
-    }
-    std::string rest;
-    if (!in || (in >> rest)) bad();
-  }
-  if (!haveAtlas) Fail(name, "no atlas size");
-  if (!haveChars) Fail(name, "no character range");
+  HeaderSeen seen;
+  for (std::string line = nextLine(); line != "coverage"; line = nextLine()) ParseHeaderLine(line, name, seen, font);
+  if (!seen.atlas) Fail(name, "no atlas size");
+  if (!seen.chars) Fail(name, "no character range");
 
   const std::size_t texels = static_cast<std::size_t>(font.atlas.width) * static_cast<std::size_t>(font.atlas.height);
   if (bytes.size() - pos != texels)
