@@ -10,7 +10,7 @@ PRESET ?= dev
 BUILD_DIR := build/$(PRESET)
 JOBS ?= 2
 
-.PHONY: run test deps configure build game bench package clean
+.PHONY: run test deps configure build game bench package clean web web-serve web-test
 
 # Only the game and its pictures: the tests and benchmarks wait for `make test`.
 run: game
@@ -41,6 +41,23 @@ package: deps
 	cd build/release && cpack -G DEB -B $(CURDIR)/build/package
 	./packaging/lintian-check "$$(ls -t build/package/chainballs_*.deb | head -n 1)"
 	@echo "install with: sudo apt install ./build/package/$$(cd build/package && ls -t chainballs_*.deb | head -n 1)"
+
+# The browser build: the dev build draws the data (web_data), emscripten compiles the code
+# (the `web` preset, binaries in build/web-cmake) and the page goes to build/web.
+WEB_PORT ?= 8000
+web: deps
+	cmake --preset dev $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset dev --target web_data -j $(JOBS)
+	cmake --preset web $(CMAKE_FLAGS) >/dev/null
+	cmake --build --preset web -j $(JOBS)
+
+# Only on this machine's loopback: http://127.0.0.1:$(WEB_PORT)/
+web-serve: web
+	/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory build/web $(WEB_PORT)
+
+# The web build's tests in headless chromium.
+web-test: web
+	ctest --preset web
 
 clean:
 	rm -rf build

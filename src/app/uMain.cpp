@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/score_font.h"
 #include "app/splash_pictures.h"
 #include "app/window_icon.h"
 #include "game/uVorlManager.h"
@@ -94,11 +95,11 @@ TmainForm::TmainForm() {
   cadencer->OnProgress = [this](double dt, double t) { cadencerProgress(dt, t); };
 
   font = std::make_unique<TGLWindowsBitmapFont>();
-  font->FontName = "Rublik";
-  font->Height = -21;
+  font->FontName = app::kScoreFontName;
+  font->Height = app::kScoreFontHeight;
   font->FontColor = {0, 1, 0, 1};
-  font->FirstChar = 32;
-  font->LastChar = 255;
+  font->FirstChar = app::kScoreFontFirstChar;
+  font->LastChar = app::kScoreFontLastChar;
 
   timer = std::make_unique<TTimer>();
   timer->Interval = 100;

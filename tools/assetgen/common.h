@@ -150,4 +150,8 @@ void write_window_icon_source(const fs::path& generated_dir);
 // Sounds/back.wav under the data folder: the looping background tune, 16-bit stereo 44.1 kHz.
 void write_tune(const fs::path& data_dir);
 
+// The bitmap font's atlas at scales 1 and 2 for builds without FreeType (the browser), drawn
+// by the game's own rasteriser: Font/score.atlas and Font/score@2x.atlas under out_dir.
+void write_font_atlases(const fs::path& out_dir);
+
 }  // namespace assetgen

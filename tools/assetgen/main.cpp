@@ -6,6 +6,8 @@
 // instead of shipping a half-written picture.
 // --icons writes the application icon in the hicolor sizes under that folder.
 // --preview also writes the splash pictures as PNG, for whoever works on their look.
+//   assetgen --web-font <dir>
+// writes only the bitmap font's atlases for the browser build (never into the game's data).
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -24,6 +26,7 @@ struct Options {
   assetgen::fs::path generated;
   assetgen::fs::path preview;
   assetgen::fs::path icons;
+  assetgen::fs::path webFont;
 };
 
 Options parse(int argc, char** argv) {
@@ -32,11 +35,18 @@ Options parse(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--icons" && i + 1 < argc) {
       o.icons = argv[++i];
+    } else if (a == "--web-font" && i + 1 < argc) {
+      o.webFont = argv[++i];
     } else if ((a == "--data" || a == "--generated" || a == "--preview") && i + 1 < argc) {
       (a == "--data" ? o.data : a == "--generated" ? o.generated : o.preview) = argv[++i];
     } else {
       throw UsageError("unknown argument \"" + a + "\"");
     }
+  }
+  if (!o.webFont.empty()) {
+    if (!o.data.empty() || !o.generated.empty() || !o.preview.empty() || !o.icons.empty())
+      throw UsageError("--web-font goes alone");
+    return o;
   }
   if (o.data.empty() || o.generated.empty()) throw UsageError("both --data and --generated are needed");
   return o;
@@ -47,6 +57,10 @@ Options parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     const Options o = parse(argc, argv);
+    if (!o.webFont.empty()) {
+      assetgen::write_font_atlases(o.webFont);
+      return 0;
+    }
     assetgen::write_ball_pictures(o.data);
     assetgen::write_gui_pictures(o.data);
     assetgen::write_splash_source(o.generated, o.preview);
@@ -56,7 +70,8 @@ int main(int argc, char** argv) {
     return 0;
   } catch (const UsageError& e) {
     std::fprintf(stderr, "assetgen: %s\n", e.what());
-    std::fprintf(stderr, "usage: assetgen --data <data dir> --generated <generated sources dir> [--preview <dir>] [--icons <dir>]\n");
+    std::fprintf(stderr, "usage: assetgen --data <data dir> --generated <generated sources dir> [--preview <dir>] [--icons <dir>]\n"
+                         "       assetgen --web-font <dir>\n");
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "assetgen: %s\n", e.what());
