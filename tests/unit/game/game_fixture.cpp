@@ -1,4 +1,4 @@
-#include "game_fixture.h"
+#include "unit/game/game_fixture.h"
 
 #include <utility>
 

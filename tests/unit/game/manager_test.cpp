@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
+#include "unit/game/game_fixture.h"
 #include "gui/uVorlGUI.h"
 #include "platform/system/random.h"
 

@@ -1,7 +1,7 @@
 // The score line, its colour and the next-level button, and the three level controls.
 #include <string>
 
-#include "game_fixture.h"
+#include "unit/game/game_fixture.h"
 #include "gui/uVorlGUI.h"
 
 namespace {

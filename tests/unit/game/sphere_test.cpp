@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "game_fixture.h"
+#include "unit/game/game_fixture.h"
 #include "platform/system/random.h"
 
 TEST_F(GameTest, ConstructionRangesOverManyBalls) {

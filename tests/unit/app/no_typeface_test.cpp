@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "game_fixture.h"
+#include "unit/game/game_fixture.h"
 #include "gui/uVorlGUI.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/pick.h"

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "game_fixture.h"
+#include "unit/game/game_fixture.h"
 
 TEST_F(GameTest, ComponentTreeInTheWindowsOrder) {
   platform::TGLScene& scene = *mainForm->scene;

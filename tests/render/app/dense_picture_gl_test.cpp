@@ -9,7 +9,7 @@
 
 #include "app/uMain.h"
 #include "game/uVorlManager.h"
-#include "gl_fixture.h"
+#include "render/gl_fixture.h"
 #include "gui/uVorlGUI.h"
 #include "app/textures.h"
 #include "unit/media/png_fixtures.h"

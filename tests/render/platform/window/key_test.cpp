@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gl_fixture.h"
+#include "render/gl_fixture.h"
 
 namespace {
 using KeyTest = rtest::GLTest;

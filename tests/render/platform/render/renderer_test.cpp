@@ -5,7 +5,7 @@
 
 #include "platform/render/renderer.h"
 #include "render/gl_fixture.h"
-#include "unit/platform/one_glyph_font.h"
+#include "unit/platform/scene/one_glyph_font.h"
 
 using namespace platform;
 using rtest::ColourNear;

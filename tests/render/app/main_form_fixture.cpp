@@ -1,4 +1,4 @@
-#include "main_form_fixture.h"
+#include "render/app/main_form_fixture.h"
 
 #include "app/uMain.h"
 #include "game/uGameObjectList.h"

@@ -8,7 +8,7 @@
 #include "platform/scene/pick.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/sprites.h"
-#include "unit/platform/one_glyph_font.h"
+#include "unit/platform/scene/one_glyph_font.h"
 
 using namespace platform;
 
