@@ -34,9 +34,10 @@ def shot(browser):
 
 
 def timed_shot(browser):
-    """The canvas's balls and when the picture was taken (before the slow part: finding them)."""
-    data = browser.screenshot("canvas")
+    """The canvas's balls and when the picture was taken: as the call starts (the browser
+    captures the frame it shows then; returning the picture takes a while more)."""
     taken = time.monotonic()
+    data = browser.screenshot("canvas")
     return balls(chromium.decode_png(data)), taken
 
 
@@ -142,7 +143,7 @@ def play(browser, base, checks, shots_dir):
             time.sleep(0.3)
             continue
         x, y, area, (vx, vy), seen = target
-        lead = time.monotonic() - seen + 0.05  # the click's own way through the driver
+        lead = time.monotonic() - seen + 0.1  # the click's own way through the driver
         cx, cy = x + vx * lead, y + vy * lead
         browser.click_canvas(int(round(cx)), int(round(cy)))
         time.sleep(0.8)
@@ -153,6 +154,9 @@ def play(browser, base, checks, shots_dir):
               "largest blob there %.1f times its area" % (attempt + 1, x, y, area, vx, vy, cx, cy, grown))
         if grown >= 2.5:
             swelled = True
+            if shots_dir:
+                with open(os.path.join(shots_dir, "web-page-swell.png"), "wb") as f:
+                    f.write(browser.screenshot())
             break
     checks.expect(swelled, "a clicked ball swells")
     errors = browser.errors()
