@@ -16,8 +16,10 @@ JOBS ?= 2
 run: game
 	./$(BUILD_DIR)/chainballs
 
+# Then the browser stage: the game built for the web and played in headless chromium.
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	$(MAKE) web-test
 
 deps:
 	@./scripts/install-deps
@@ -55,9 +57,9 @@ web: deps
 web-serve: web
 	/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory build/web $(WEB_PORT)
 
-# The web build's tests in headless chromium.
+# The web build's tests in headless chromium (they print the frame and page-weight figures).
 web-test: web
-	ctest --preset web
+	ctest --preset web --verbose
 
 clean:
 	rm -rf build

@@ -70,29 +70,4 @@ void* FindAudioEntry(const char* name) {
   return platform::getSymbol(gLibrary, name);
 }
 
-bool OpenAudioDevice() {
-  ALCdevice* device = alcOpenDevice(nullptr);
-  if (device == nullptr) return false;
-  ALCcontext* context = alcCreateContext(device, nullptr);
-  if (context == nullptr) {
-    alcCloseDevice(device);
-    return false;
-  }
-  if (!alcMakeContextCurrent(context)) {
-    alcDestroyContext(context);
-    alcCloseDevice(device);
-    return false;
-  }
-  return true;
-}
-
-void CloseAudioDevice() {
-  ALCcontext* context = alcGetCurrentContext();
-  if (context == nullptr) return;  // nothing is open
-  ALCdevice* device = alcGetContextsDevice(context);
-  alcMakeContextCurrent(nullptr);
-  alcDestroyContext(context);
-  alcCloseDevice(device);
-}
-
 }  // namespace openal

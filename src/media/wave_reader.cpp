@@ -82,7 +82,7 @@ void* ReadBlock(std::istream& stream, std::streamoff length) {
   if (length <= 0) return nullptr;
   void* block = std::malloc(static_cast<std::size_t>(length));
   if (block == nullptr) throw std::bad_alloc();
-  const std::streamsize got = ReadBytes(stream, block, length);
+  const std::streamsize got = ReadBytes(stream, block, static_cast<std::streamsize>(length));
   if (got < length) std::memset(static_cast<char*>(block) + got, 0, static_cast<std::size_t>(length - got));
   return block;
 }

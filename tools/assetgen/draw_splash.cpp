@@ -2,7 +2,10 @@
 // the logo (400 x 400, shown stretched over the window) and the title card (688 x 446, unscaled),
 // each once more at twice the size for screens with two or more pixels to a client pixel.
 #include <cmath>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common.h"
 
@@ -178,16 +181,21 @@ void write_splash_source(const fs::path& generated_dir, const fs::path& preview_
     write_png(logo2x.get(), preview_dir / "splash_logo@2x.png");
     write_png(title2x.get(), preview_dir / "splash_title@2x.png");
   }
+  const std::vector<unsigned char> jpegs[] = {
+      encode_jpeg(logo.get(), kJpegQuality), encode_jpeg(title.get(), kJpegQuality),
+      encode_jpeg(logo2x.get(), kJpegQuality), encode_jpeg(title2x.get(), kJpegQuality)};
+  const char* const names[] = {"kSplashLogoJpeg", "kSplashTitleJpeg", "kSplashLogoJpeg2x", "kSplashTitleJpeg2x"};
+  const char* const files[] = {"logo.jpg", "title.jpg", "logo@2x.jpg", "title@2x.jpg"};
   std::string src =
       "// Drawn by tools/assetgen at build time; do not edit.\n"
-      "#include \"app/splash_pictures.h\"\n\n";
-  src += byte_array_source("kSplashLogoJpeg", encode_jpeg(logo.get(), kJpegQuality));
-  src += "\n";
-  src += byte_array_source("kSplashTitleJpeg", encode_jpeg(title.get(), kJpegQuality));
-  src += "\n";
-  src += byte_array_source("kSplashLogoJpeg2x", encode_jpeg(logo2x.get(), kJpegQuality));
-  src += "\n";
-  src += byte_array_source("kSplashTitleJpeg2x", encode_jpeg(title2x.get(), kJpegQuality));
+      "#include \"app/splash_pictures.h\"\n";
+  // The same JPEGs as files too: the browser decodes the pictures it preloads, by file.
+  ensure_dir(generated_dir / "splash");
+  for (std::size_t i = 0; i < std::size(jpegs); ++i) {
+    src += "\n" + byte_array_source(names[i], jpegs[i]);
+    write_file(generated_dir / "splash" / files[i],
+               std::string_view(reinterpret_cast<const char*>(jpegs[i].data()), jpegs[i].size()));
+  }
   write_file(generated_dir / "splash_pictures.cpp", src);
 }
 

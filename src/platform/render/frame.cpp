@@ -10,7 +10,9 @@
 //   5. After a frame that compiled or uploaded anything, the freed heap goes back to the system.
 #include "platform/render/frame.h"
 
+#ifndef __EMSCRIPTEN__
 #include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -324,7 +326,9 @@ void Renderer::Impl::trimHeap() {
   const bool variant = std::exchange(variantCompiled_, false);
   if (!linked && !uploaded && !variant) return;
   textures.releaseBuffers();
-  malloc_trim(0);
+#ifndef __EMSCRIPTEN__
+  malloc_trim(0);  // the browser's heap only grows
+#endif
 }
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 #pragma once
 // The renderer's state behind renderer.h: the frame being built and what it draws with.
 // Shared by renderer.cpp (the public calls) and frame.cpp (sort, batch, draw).
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 #include <cstdint>
 #include <unordered_set>

@@ -1,7 +1,7 @@
 // The public calls: each hands over to the frame (frame.cpp), the textures or the shaders.
 #include "platform/render/renderer.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,12 +13,17 @@
 namespace platform {
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// The page asks for WebGL 2 (OpenGL ES 3.0) and gets nothing less.
+void requireGl33() {}
+#else
 void requireGl33() {
   if (epoxy_is_desktop_gl() && epoxy_gl_version() >= 33) return;
   const int v = epoxy_gl_version();
   throw std::runtime_error("the context offers OpenGL " + std::to_string(v / 10) + "." + std::to_string(v % 10) +
                            (epoxy_is_desktop_gl() ? "" : " ES"));
 }
+#endif
 
 }  // namespace
 

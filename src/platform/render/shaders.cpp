@@ -6,10 +6,10 @@
 namespace platform::render {
 namespace {
 
+// The sources follow the language prefix (gl_api.h): GLSL 3.30 core or GLSL ES 3.00.
 // Vertices carry client pixels (x, y), texture coordinates, colour, and how the fragment
 // combines texel and colour (mode 0: multiply, 1: decal) with its alpha threshold.
-const char* kVertexShader = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
+const char* kVertexShader = R"(layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aParams;
@@ -25,8 +25,7 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
-uniform sampler2D uTex;
+const char* kFragmentShader = R"(uniform sampler2D uTex;
 in vec2 vUV;
 in vec4 vColor;
 flat in vec2 vParams;
@@ -40,8 +39,7 @@ void main() {
 )";
 
 // White, multiplied, nothing to discard: the texel as it is.
-const char* kPlainVertexShader = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
+const char* kPlainVertexShader = R"(layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 uniform vec2 uScale;
 out vec2 vUV;
@@ -51,8 +49,7 @@ void main() {
 }
 )";
 
-const char* kPlainFragmentShader = R"(#version 330 core
-uniform sampler2D uTex;
+const char* kPlainFragmentShader = R"(uniform sampler2D uTex;
 in vec2 vUV;
 out vec4 fragColor;
 void main() {
@@ -62,7 +59,8 @@ void main() {
 
 GLuint compile(GLenum kind, const char* source) {
   GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
+  const char* parts[] = {kShaderPrefix, source};
+  glShaderSource(shader, 2, parts, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

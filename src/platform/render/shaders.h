@@ -1,6 +1,6 @@
 #pragma once
 // The two kinds of shader program the renderer draws with, compiled once per renderer.
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 #include <array>
 #include <cstddef>

@@ -7,7 +7,7 @@
 // copies beside it, each with a one-texel rim repeating its edge (so filtering never reaches a
 // neighbour); a draw picks the copy nearest its size on screen. Sampling one level of a plain
 // 2D texture keeps llvmpipe on its fast path, which mipmaps and array textures leave.
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 #include <array>
 #include <cstdint>

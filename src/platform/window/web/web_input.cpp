@@ -1,0 +1,72 @@
+#include "platform/window/web/web_input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace platform::web {
+
+TMouseButton MouseButtonOfDom(int button) {
+  switch (button) {
+    case 0: return TMouseButton::mbLeft;
+    case 2: return TMouseButton::mbRight;
+    default: return TMouseButton::mbMiddle;
+  }
+}
+
+namespace {
+
+std::uint16_t letterOrDigit(char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<std::uint16_t>(c - 'a' + 'A');
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return static_cast<std::uint16_t>(c);
+  return 0;
+}
+
+}  // namespace
+
+std::uint16_t VirtualKeyOfDom(const char* key, const char* code) {
+  static constexpr struct {
+    const char* name;
+    std::uint16_t vk;
+  } kNamed[] = {{"Backspace", 8}, {"Tab", 9}, {"Enter", 13}, {"Escape", 27}, {" ", 32}};
+  if (key != nullptr) {
+    if (key[0] != '\0' && key[1] == '\0') {
+      if (const std::uint16_t vk = letterOrDigit(key[0])) return vk;
+    }
+    for (const auto& n : kNamed)
+      if (std::strcmp(key, n.name) == 0) return n.vk;
+  }
+  // "KeyM", "Digit1": the key's place, whatever the layout writes on it.
+  if (code != nullptr) {
+    if (std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && code[4] == '\0')
+      return static_cast<std::uint16_t>(code[3]);
+    if (std::strncmp(code, "Digit", 5) == 0 && code[5] >= '0' && code[5] <= '9' && code[6] == '\0')
+      return static_cast<std::uint16_t>(code[5]);
+  }
+  return 0;
+}
+
+TShiftState ShiftStateOfDom(bool shift, bool alt, bool ctrl, unsigned buttons) {
+  TShiftState s = 0;
+  if (shift) s |= ssShift;
+  if (alt) s |= ssAlt;
+  if (ctrl) s |= ssCtrl;
+  // The same bits the desktop's mouse state sets.
+  if ((buttons & 1u) != 0) s |= 8u;
+  if ((buttons & 2u) != 0) s |= 16u;
+  if ((buttons & 4u) != 0) s |= 32u;
+  return s;
+}
+
+ClientPoint ToClientPixels(double cssX, double cssY, double cssW, double cssH, int clientW, int clientH) {
+  if (cssW <= 0 || cssH <= 0) return {static_cast<int>(std::floor(cssX)), static_cast<int>(std::floor(cssY))};
+  return {static_cast<int>(std::floor(cssX * clientW / cssW)), static_cast<int>(std::floor(cssY * clientH / cssH))};
+}
+
+int CanvasScale(int bufferW, int clientW) {
+  if (bufferW <= 0 || clientW <= 0) return 1;
+  const long ratio = std::lround(static_cast<double>(bufferW) / clientW);
+  return static_cast<int>(std::clamp(ratio, 1L, static_cast<long>(kMaxWebScale)));
+}
+
+}  // namespace platform::web

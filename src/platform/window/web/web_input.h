@@ -1,0 +1,35 @@
+#pragma once
+// The browser's input in the toolkit's terms: plain functions of the DOM event's fields, so
+// they are tested natively like any other code.
+#include <cstdint>
+
+#include "platform/window/components.h"
+
+namespace platform::web {
+
+// The largest display scale the browser build draws at: the bitmap font's atlases exist for
+// 1 and 2 screen pixels a client pixel.
+inline constexpr int kMaxWebScale = 2;
+
+// MouseEvent.button (0 left, 1 middle, 2 right); other buttons count as the middle one.
+TMouseButton MouseButtonOfDom(int button);
+
+// KeyboardEvent.key, else KeyboardEvent.code (a letter key on a non-Latin layout), to the
+// virtual-key code forms get: 'A'..'Z', '0'..'9', 8, 9, 13, 27, 32; 0 for any other key.
+std::uint16_t VirtualKeyOfDom(const char* key, const char* code);
+
+// The modifier keys and MouseEvent.buttons (1 left, 2 right, 4 middle) as a shift state.
+TShiftState ShiftStateOfDom(bool shift, bool alt, bool ctrl, unsigned buttons);
+
+struct ClientPoint {
+  int x = 0, y = 0;
+};
+// A position in CSS pixels from the canvas's top-left corner to client pixels of a client
+// area clientW x clientH shown cssW x cssH CSS pixels large (rounded down, as the desktop does).
+ClientPoint ToClientPixels(double cssX, double cssY, double cssW, double cssH, int clientW, int clientH);
+
+// The display scale of a canvas whose drawing buffer is bufferW pixels wide for clientW
+// client pixels: the nearest whole ratio, within 1..kMaxWebScale.
+int CanvasScale(int bufferW, int clientW);
+
+}  // namespace platform::web

@@ -1,0 +1,76 @@
+// The browser backend's input mapping, as plain functions of the DOM event's fields.
+#include "platform/window/web/web_input.h"
+
+#include <gtest/gtest.h>
+
+namespace platform::web {
+namespace {
+
+TEST(WebInputTest, KeysByWhatTheKeyWritesElseWhereItSits) {
+  const struct {
+    const char* key;
+    const char* code;
+    std::uint16_t vk;
+  } cases[] = {
+      {"m", "KeyM", 'M'},          {"M", "KeyM", 'M'},       {"q", "KeyQ", 'Q'},
+      {"a", "KeyA", 'A'},          {"z", "KeyZ", 'Z'},       {"0", "Digit0", '0'},
+      {"9", "Digit9", '9'},        {" ", "Space", 32},       {"Enter", "Enter", 13},
+      {"Escape", "Escape", 27},    {"Backspace", "Backspace", 8}, {"Tab", "Tab", 9},
+      {"ь", "KeyM", 'M'},          // a Cyrillic layout: the key's place decides
+      {"щ", "KeyO", 'O'},          {"Shift", "ShiftLeft", 0}, {"F1", "F1", 0},
+      {"ArrowUp", "ArrowUp", 0},   {"!", "Digit1", '1'},     {"", "", 0},
+      {"m", nullptr, 'M'},         {nullptr, "KeyR", 'R'},   {nullptr, nullptr, 0},
+      {"?", "Slash", 0},           {"Ь", "KeyM", 'M'},       {"@", "KeyAB", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(VirtualKeyOfDom(c.key, c.code), c.vk) << (c.key ? c.key : "null") << " / " << (c.code ? c.code : "null");
+}
+
+TEST(WebInputTest, MouseButtonsAndModifiers) {
+  EXPECT_EQ(MouseButtonOfDom(0), TMouseButton::mbLeft);
+  EXPECT_EQ(MouseButtonOfDom(1), TMouseButton::mbMiddle);
+  EXPECT_EQ(MouseButtonOfDom(2), TMouseButton::mbRight);
+  EXPECT_EQ(MouseButtonOfDom(3), TMouseButton::mbMiddle);  // back, forward: as the desktop counts them
+  EXPECT_EQ(ShiftStateOfDom(false, false, false, 0), 0u);
+  EXPECT_EQ(ShiftStateOfDom(true, false, false, 0), ssShift);
+  EXPECT_EQ(ShiftStateOfDom(false, true, false, 0), ssAlt);
+  EXPECT_EQ(ShiftStateOfDom(false, false, true, 0), ssCtrl);
+  // DOM's buttons: 1 left, 2 right, 4 middle; the desktop's bits 8, 16, 32 in that order.
+  EXPECT_EQ(ShiftStateOfDom(false, false, false, 1), 8u);
+  EXPECT_EQ(ShiftStateOfDom(false, false, false, 2), 16u);
+  EXPECT_EQ(ShiftStateOfDom(false, false, false, 4), 32u);
+  EXPECT_EQ(ShiftStateOfDom(true, false, true, 5), ssShift | ssCtrl | 8u | 32u);
+}
+
+TEST(WebInputTest, CssPixelsToClientPixels) {
+  const struct {
+    double x, y, cssW, cssH;
+    int clientW, clientH, wantX, wantY;
+  } cases[] = {
+      {0, 0, 688, 446, 688, 446, 0, 0},
+      {687.9, 445.9, 688, 446, 688, 446, 687, 445},  // rounded down, never onto the next pixel
+      {344, 223, 344, 223, 688, 446, 688, 446},      // a canvas shown at half size
+      {100.5, 50.25, 1376, 892, 688, 446, 50, 25},   // shown at twice the size
+      {-0.5, 10, 688, 446, 688, 446, -1, 10},        // left of the canvas stays left of it
+      {12, 34, 0, 0, 688, 446, 12, 34},              // no size known yet: taken as it is
+  };
+  for (const auto& c : cases) {
+    const ClientPoint p = ToClientPixels(c.x, c.y, c.cssW, c.cssH, c.clientW, c.clientH);
+    EXPECT_EQ(p.x, c.wantX) << c.x;
+    EXPECT_EQ(p.y, c.wantY) << c.y;
+  }
+}
+
+TEST(WebInputTest, CanvasScaleIsTheNearestWholeRatioUpToTwo) {
+  const struct {
+    int bufferW, clientW, scale;
+  } cases[] = {
+      {688, 688, 1},  {1376, 688, 2}, {2064, 688, 2},  // 3: the atlases stop at 2
+      {1031, 688, 1}, {1032, 688, 2},                  // 1.5 rounds up, exactly at the boundary
+      {300, 688, 1},  {0, 688, 1},    {688, 0, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CanvasScale(c.bufferW, c.clientW), c.scale) << c.bufferW;
+}
+
+}  // namespace
+}  // namespace platform::web
