@@ -73,10 +73,14 @@ def run_case(binary, data, how):
                 status = None
             took = time.monotonic() - sent
             if status is None or took > 1.0:
+                for p in helpers:
+                    os.kill(p, signal.SIGKILL)
                 return "%s: the game had not ended %.1f s after the signal" % (how, took)
-        err = game.stderr.read().decode(errors="replace")
         if not gone_within(helpers, 1.0):
+            for p in helpers:  # they hold the game's stderr open
+                os.kill(p, signal.SIGKILL)
             return "%s: the box's process %s outlived the game" % (how, helpers)
+        err = game.stderr.read().decode(errors="replace")
     finally:
         if game.poll() is None:
             game.kill()
