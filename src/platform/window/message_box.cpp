@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstddef>
+#include <new>
 
 namespace platform {
 namespace {
