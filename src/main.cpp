@@ -26,8 +26,8 @@ constexpr const char* kUsage =
     "Environment:\n"
     "  CHAINBALLS_SCALE   display scale, 1 to 4 (unset: the desktop's own scale)\n"
     "\n"
-    "Exit status: 0 when ended, 1 when the game cannot start (no display or no OpenGL 3.3),\n"
-    "2 for an unknown option.\n";
+    "Exit status: 0 when ended, 1 when the game cannot start (no display, no OpenGL 3.3,\n"
+    "a damaged picture), 2 for an unknown option.\n";
 
 }  // namespace
 
@@ -52,7 +52,9 @@ int main(int argc, char** argv) {
   platform::TApplication application;
   platform::Application = &application;
   if (!application.Initialize()) return 1;
-  application.CreateForm(mainForm);
+  // A game that failed to set up (a damaged picture, say) is not played in a dead window: the
+  // error was shown, and the form is torn down (music first) as the application goes.
+  if (!application.CreateForm(mainForm)) return 1;
   application.Run();
   return 0;
 }

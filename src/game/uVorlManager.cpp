@@ -37,12 +37,22 @@ TGameManager::TGameManager() {
   InitSound();
   InitLevels();
   fLevel = 0;
-  StartLevel(fLevels[0]);
+  try {
+    StartLevel(fLevels[0]);
+  } catch (...) {
+    // No destructor runs for a manager that never finished: the tune must not outlive it.
+    StopSound();
+    throw;
+  }
 }
 
 TGameManager::~TGameManager() {
   fGUI.reset();
   fObjects.reset();
+  StopSound();
+}
+
+void TGameManager::StopSound() {
   if (openal::AudioLibrary() != nullptr && fSoundOn) {
     openal::alDeleteSources(1, &fSource);
     openal::alDeleteBuffers(1, &fBuffer);

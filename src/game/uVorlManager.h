@@ -31,6 +31,8 @@ class TGameManager {
   void RestartLevel();
   void ExitGame();
   void InitSound();
+  // Stops the tune and closes the audio device, once.
+  void StopSound();
   // Mutes or unmutes the tune; does nothing while the game is silent.
   void ToggleMute();
 

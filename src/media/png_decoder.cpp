@@ -18,9 +18,10 @@ namespace {
 // ancillary chunks are capped, and so is the number of such chunks it keeps.
 constexpr png_uint_32 kChunkCacheMax = 128;
 constexpr png_alloc_size_t kChunkMallocMax = 8u << 20;
-// Rows of a non-interlaced picture are read in batches of about this size, and the pixel
-// buffer grows with them: a header that promises more than the data holds costs only
-// what the data really decodes to.
+// Rows of a non-interlaced picture are read in batches of about this size into a buffer
+// reserved for the whole picture at once (never grown: growing would hold the old and the new
+// buffer together). The system backs a large reservation only where rows are written, so a
+// header that promises more than the data holds still costs only what the data decodes to.
 constexpr std::size_t kRowBatchBytes = 1u << 20;
 
 constexpr std::uint8_t kSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
@@ -205,7 +206,7 @@ platform::TGLImage Decode(Source& src) {
   } else {
     const png_uint_32 batch =
         static_cast<png_uint_32>(std::max<std::size_t>(1, kRowBatchBytes / rowBytes));
-    image.pixels.reserve(std::min(total, kRowBatchBytes));
+    image.pixels.reserve(total);
     for (png_uint_32 y = 0; y < layout.height;) {
       const png_uint_32 count = std::min(batch, layout.height - y);
       image.pixels.resize((static_cast<std::size_t>(y) + count) * rowBytes);

@@ -164,6 +164,45 @@ TEST(Music, CloseButtonStopsTheMusicThenClosesTheDeviceThenTheGameExitsZero) {
   EXPECT_EQ(calls.substr(std::min(device, calls.size())), "alcCloseDevice(device)\nexit\n") << calls;
 }
 
+// The real game from a copy of its data whose ball pictures are damaged: the first level fails
+// after the tune started. The error is said once, the music stops and the device closes, and
+// the game ends with status 1 rather than playing on in an empty window.
+TEST(Music, DamagedBallPictureAtStartStopsTheMusicThenEndsWithStatusOne) {
+  Scratch s;
+  const fs::path data = s.dir / "data", log = s.dir / "calls.log", err = s.dir / "game.err";
+  fs::copy(CHAINBALLS_DATA_DIR, data, fs::copy_options::recursive);
+  for (const char* ball : {"sp0.png", "sp1.png", "sp2.png", "sp3.png"}) {
+    const fs::path picture = data / "Image" / "spheres" / ball;
+    const std::string bytes = ReadText(picture);
+    WriteBytes(picture, bytes.substr(0, 300));
+  }
+  const std::string cmd = "cd '" + data.string() + "' && env " + kFake + " FAKEAL_LOG_FILE='" + log.string() +
+                          "' SDL_VIDEODRIVER=offscreen XDG_RUNTIME_DIR='" CHAINBALLS_TEST_XDG
+                          "' timeout 60 '" CHAINBALLS_BINARY "' >/dev/null 2>'" + err.string() + "'";
+  const int raw = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(raw)) << raw;
+  const std::string said = ReadText(err);
+  EXPECT_EQ(WEXITSTATUS(raw), 1) << said;  // 124: a dead window that never ended
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("chainballs: "), std::string::npos) << said;
+  EXPECT_NE(said.find("spheres"), std::string::npos) << said;
+  EXPECT_NE(said.find("truncated PNG picture"), std::string::npos) << said;
+
+  std::string calls;
+  std::istringstream lines(ReadText(log));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("alGetProcAddress(", 0) != 0) calls += line + "\n";
+  const auto at = [&](const std::string& call) { return calls.find(call + "\n"); };
+  const std::size_t play = at("alSourcePlay(9)");
+  const std::size_t stop = std::min(at("alSourceStop(9)"), at("alDeleteSources(1,9)"));
+  const std::size_t context = at("alcDestroyContext(context)"), device = at("alcCloseDevice(device)");
+  ASSERT_NE(play, std::string::npos) << calls;  // the tune did start before the level failed
+  EXPECT_LT(play, stop) << calls;
+  EXPECT_LT(stop, context) << calls;
+  EXPECT_LT(context, device) << calls;
+  EXPECT_EQ(calls.substr(std::min(device, calls.size())), "alcCloseDevice(device)\nexit\n") << calls;
+}
+
 // Whatever keeps the music from playing, the game starts, stays silent (M included), leaves
 // nothing open, and says why in exactly one line.
 TEST(Music, SilentWithOneLineWhenItCannotPlay) {

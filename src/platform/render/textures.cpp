@@ -32,6 +32,9 @@ bool poolOfKind(const ArrayPool& p, int w, int h, bool mipmaps, GLint minF, GLin
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
+// Pictures go up in bands of about this many bytes: never a second full copy of a large one.
+constexpr std::size_t kBandBytes = 1u << 20;
+
 // Whether rec holds this very picture (not another at the same address) with these settings.
 bool holds(const TextureRecord& rec, const std::shared_ptr<const TGLImage>& img, std::uintptr_t source, GLint minF,
            GLint magF) {
@@ -74,9 +77,12 @@ TexCoords cellCoords(const TextureRecord& rec, float screenW, float screenH, Tex
 }
 
 TextureStore::TextureStore() {
-  scratch_.assign(4, 255);
+  TGLImage texel;
+  texel.width = texel.height = 1;
+  texel.channels = 4;
+  texel.pixels.assign(4, 255);
   TextureRecord& white = record(whiteSlot_);
-  upload(white, 1, 1, false, GL_NEAREST, GL_NEAREST, false);
+  upload(white, texel, TGLTextureImageAlpha::tiaDefault, false, GL_NEAREST, GL_NEAREST, false);
   white_ = &white;
 }
 
@@ -157,43 +163,64 @@ std::shared_ptr<ArrayPool> TextureStore::sharedPool(int w, int h, bool mipmaps, 
   return pools_.back();
 }
 
-// Puts pixels (RGBA 8-bit in scratch_, rows top to bottom) into a cell for rec: in a shared
-// pool of pictures of this size and filtering, or in a pool of its own.
-void TextureStore::upload(TextureRecord& rec, int w, int h, bool mipmaps, GLint minF, GLint magF, bool shared) {
+// Puts a picture into a cell for rec: in a shared pool of pictures of this size and filtering,
+// or in a pool of its own. A large picture never has a second full copy: it is converted and
+// uploaded a band of rows at a time, and its half-size copy is built from the bands.
+void TextureStore::upload(TextureRecord& rec, const TGLImage& img, TGLTextureImageAlpha alpha, bool mipmaps,
+                          GLint minF, GLint magF, bool shared) {
   uploaded_ = true;  // the decoding and conversion buffers went through the heap too
+  const int w = img.width, h = img.height;
   rec.release();
   rec.pool = shared ? sharedPool(w, h, mipmaps, minF, magF) : makePool(w, h, mipmaps, minF, magF, 1);
   rec.layer = rec.pool->freeLayers.back();
   rec.pool->freeLayers.pop_back();
   glBindTexture(GL_TEXTURE_2D, rec.pool->texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  putLevel(*rec.pool, rec.layer, 0, scratch_);
-  const std::vector<std::uint8_t>* src = &scratch_;
-  for (int l = 1; l < rec.pool->levels; ++l) {
+  const bool mips = rec.pool->levels > 1;
+  const int hw = std::max(w / 2, 1), hh = std::max(h / 2, 1);
+  if (mips) mipA_.resize(at(hw) * at(hh) * 4);
+  const int band = std::max(2, static_cast<int>(kBandBytes / (at(w) * 4)) & ~1);  // even: halves whole pairs
+  for (int y = 0; y < h; y += band) {
+    const int rows = std::min(band, h - y);
+    convertRowsToRgba8(img, alpha, y, rows, scratch_);
+    putRows(*rec.pool, rec.layer, 0, scratch_.data(), y, rows);
+    if (mips) halveRows(scratch_.data(), y, rows, w, h, mipA_.data());
+  }
+  if (mips) putRows(*rec.pool, rec.layer, 1, mipA_.data(), 0, hh);
+  const std::vector<std::uint8_t>* src = &mipA_;
+  for (int l = 2; l < rec.pool->levels; ++l) {
     std::vector<std::uint8_t>& dst = (l % 2 == 1) ? mipA_ : mipB_;
     halve(*src, std::max(w >> (l - 1), 1), std::max(h >> (l - 1), 1), dst);
-    putLevel(*rec.pool, rec.layer, l, dst);
+    putRows(*rec.pool, rec.layer, l, dst.data(), 0, std::max(h >> l, 1));
     src = &dst;
   }
   rec.usable = true;
 }
 
-// Writes one level (RGBA 8-bit, rows top to bottom) into its place in a cell, with a rim of
-// its own edge texels around it.
-void TextureStore::putLevel(const ArrayPool& pool, int cell, int level, const std::vector<std::uint8_t>& px) {
+// Writes rows [first, first + count) of one level (RGBA 8-bit, rows top to bottom, px at row
+// first) into their place in a cell, with a rim of the level's own edge texels around it: the
+// top rim comes with the first row, the bottom rim with the last. Goes up in bands of a bounded
+// buffer.
+void TextureStore::putRows(const ArrayPool& pool, int cell, int level, const std::uint8_t* px, int first, int count) {
   const std::array<int, 4>& r = pool.rects[at(level)];
-  const int w = r[2], h = r[3], rw = w + 2, rh = h + 2;
+  const int w = r[2], h = r[3], rw = w + 2;
   const std::size_t rowBytes = at(w) * 4, rimmedRowBytes = at(rw) * 4;
-  rimmed_.resize(at(rw) * at(rh) * 4);
-  for (int y = 0; y < rh; ++y) {
-    const std::uint8_t* row = px.data() + at(std::clamp(y - 1, 0, h - 1)) * rowBytes;
-    std::uint8_t* out = rimmed_.data() + at(y) * rimmedRowBytes;
-    std::memcpy(out + 4, row, rowBytes);
-    std::memcpy(out, row, 4);
-    std::memcpy(out + at(rw - 1) * 4, row + at(w - 1) * 4, 4);
+  // Texture rows from, to (inclusive), counted from the level's top-left texel.
+  const int from = first == 0 ? -1 : first, to = first + count == h ? h : first + count - 1;
+  const int chunk = std::max(1, static_cast<int>(kBandBytes / rimmedRowBytes));
+  for (int y0 = from; y0 <= to; y0 += chunk) {
+    const int n = std::min(chunk, to - y0 + 1);
+    rimmed_.resize(at(n) * rimmedRowBytes);
+    for (int i = 0; i < n; ++i) {
+      const std::uint8_t* row = px + at(std::clamp(y0 + i, 0, h - 1) - first) * rowBytes;
+      std::uint8_t* out = rimmed_.data() + at(i) * rimmedRowBytes;
+      std::memcpy(out + 4, row, rowBytes);
+      std::memcpy(out, row, 4);
+      std::memcpy(out + at(rw - 1) * 4, row + at(w - 1) * 4, 4);
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r[0] - 1, cell * pool.cellH + r[1] + y0, rw, n, GL_RGBA, GL_UNSIGNED_BYTE,
+                    rimmed_.data());
   }
-  glTexSubImage2D(GL_TEXTURE_2D, 0, r[0] - 1, cell * pool.cellH + r[1] - 1, rw, rh, GL_RGBA, GL_UNSIGNED_BYTE,
-                  rimmed_.data());
 }
 
 void TextureStore::prune() {
@@ -222,9 +249,8 @@ TextureRecord* TextureStore::sharedRecord(const TGLTexture& tex, GLint minF, GLi
   fresh->minFilter = minF;
   fresh->magFilter = magF;
   if (imageUsable(*img)) {
-    convertToRgba8(*img, tex.ImageAlpha, scratch_);
     const bool mip = minF != GL_LINEAR && minF != GL_NEAREST;
-    upload(*fresh, img->width, img->height, mip, minF, magF, true);
+    upload(*fresh, *img, tex.ImageAlpha, mip, minF, magF, true);
   }
   TextureRecord* rec = fresh.get();
   byPicture_.emplace(img.get(), fresh);
@@ -255,10 +281,7 @@ const TextureRecord* TextureStore::font(TGLBitmapFont& font) {
     rec.source = source;
     rec.usable = false;
     rec.release();
-    if (imageUsable(atlas)) {
-      convertToRgba8(atlas, TGLTextureImageAlpha::tiaDefault, scratch_);
-      upload(rec, atlas.width, atlas.height, false, GL_LINEAR, GL_LINEAR, false);
-    }
+    if (imageUsable(atlas)) upload(rec, atlas, TGLTextureImageAlpha::tiaDefault, false, GL_LINEAR, GL_LINEAR, false);
   }
   return rec.usable ? &rec : nullptr;
 }
@@ -269,10 +292,7 @@ const TextureRecord* TextureStore::overlay(OverlayImage& cache, const TGLImage& 
     rec.version = cache.version;
     rec.usable = false;
     rec.release();
-    if (imageUsable(image)) {
-      convertToRgba8(image, TGLTextureImageAlpha::tiaDefault, scratch_);
-      upload(rec, image.width, image.height, false, GL_LINEAR, GL_LINEAR, false);
-    }
+    if (imageUsable(image)) upload(rec, image, TGLTextureImageAlpha::tiaDefault, false, GL_LINEAR, GL_LINEAR, false);
   }
   return rec.usable ? &rec : nullptr;
 }

@@ -105,8 +105,9 @@ class TextureStore {
   TextureRecord& record(std::shared_ptr<void>& slot);
   std::shared_ptr<ArrayPool> makePool(int w, int h, bool mipmaps, GLint minF, GLint magF, int capacity) const;
   std::shared_ptr<ArrayPool> sharedPool(int w, int h, bool mipmaps, GLint minF, GLint magF);
-  void upload(TextureRecord& rec, int w, int h, bool mipmaps, GLint minF, GLint magF, bool shared);
-  void putLevel(const ArrayPool& pool, int cell, int level, const std::vector<std::uint8_t>& px);
+  void upload(TextureRecord& rec, const TGLImage& img, TGLTextureImageAlpha alpha, bool mipmaps, GLint minF,
+              GLint magF, bool shared);
+  void putRows(const ArrayPool& pool, int cell, int level, const std::uint8_t* px, int first, int count);
   TextureRecord* sharedRecord(const TGLTexture& tex, GLint minF, GLint magF, std::shared_ptr<void>& slot);
 
   std::shared_ptr<ContextState> alive_ = std::make_shared<ContextState>();
@@ -116,7 +117,7 @@ class TextureStore {
   std::unordered_multimap<const TGLImage*, std::weak_ptr<TextureRecord>> byPicture_;
   std::shared_ptr<void> whiteSlot_;
   const TextureRecord* white_ = nullptr;
-  std::vector<std::uint8_t> scratch_, mipA_, mipB_, rimmed_;  // RGBA 8-bit on its way up
+  std::vector<std::uint8_t> scratch_, mipA_, mipB_, rimmed_;  // RGBA 8-bit on its way up (bands, halved copies)
   bool uploaded_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/window/event_loop.h"
 #include "platform/window/frame_painter.h"
 #include "platform/window/gl_window.h"
+#include "platform/window/message_box.h"
 #include "platform/window/sdl_input.h"
 
 namespace platform {
@@ -72,11 +73,11 @@ bool TApplication::Initialize() {
   return true;
 }
 
-void TApplication::Adopt(std::unique_ptr<TForm> form) {
+bool TApplication::Adopt(std::unique_ptr<TForm> form) {
   mainForm_ = std::move(form);
   TForm* f = mainForm_.get();
   impl_->window.Dress(*f);
-  Guard([f] { f->FormCreate(); });
+  return Guard([f] { f->FormCreate(); });
 }
 
 bool TApplication::Guard(const std::function<void()>& handler) {
@@ -103,7 +104,7 @@ void TApplication::ShowException(const std::string& message) {
   PrintErrorLine(message);
   const GLWindow& w = impl_->window;
   if (w.VideoStarted() && !w.Headless())
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "chainballs", message.c_str(), w.Handle());
+    ShowErrorBox(message, w.Handle());
 }
 
 void TApplication::Run() {

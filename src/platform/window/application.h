@@ -62,12 +62,14 @@ class TApplication {
   // no display or no OpenGL 3.3.
   bool Initialize();
 
-  // Creates the form: ref is assigned before the create handler runs.
+  // Creates the form: ref is assigned before the create handler runs. False when building the
+  // form or its create handler raised (the error was shown): the game cannot be played.
   template <class T>
-  void CreateForm(T*& ref) {
-    auto form = std::make_unique<T>();
+  bool CreateForm(T*& ref) {
+    std::unique_ptr<T> form;
+    if (!Guard([&form] { form = std::make_unique<T>(); })) return false;
     ref = form.get();
-    Adopt(std::move(form));
+    return Adopt(std::move(form));
   }
 
   // Runs the message loop until the main form closes, then destroys it (destroy handler first).
@@ -110,7 +112,7 @@ class TApplication {
   struct Impl;
 
  private:
-  void Adopt(std::unique_ptr<TForm> form);
+  bool Adopt(std::unique_ptr<TForm> form);
   std::unique_ptr<TForm> mainForm_;
   std::unique_ptr<Impl> impl_;
   TExceptionSink sink_;

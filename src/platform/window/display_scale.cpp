@@ -83,6 +83,27 @@ int ChooseDisplayScale(const char* setting, int desktopScale, std::string& warni
   return desktop;
 }
 
+int ScaledUnits(int client, int scale, double pixelsPerUnit) {
+  return std::max(1, static_cast<int>(std::lround(client * scale / pixelsPerUnit)));
+}
+
+int FitDisplayScale(int asked, int clientW, int clientH, const ScreenArea& area, double pixelsPerUnit) {
+  if (area.w <= 0 || area.h <= 0 || pixelsPerUnit <= 0) return asked;
+  for (int s = asked; s > kMinDisplayScale; --s)
+    if (ScaledUnits(clientW, s, pixelsPerUnit) <= area.w && ScaledUnits(clientH, s, pixelsPerUnit) <= area.h)
+      return s;
+  return std::min(asked, kMinDisplayScale);
+}
+
+std::string LoweredScaleLine(int asked, int chosen, const ScreenArea& area) {
+  return "display scale " + std::to_string(asked) + " does not fit the screen's usable " + std::to_string(area.w) +
+         " x " + std::to_string(area.h) + "; using " + std::to_string(chosen);
+}
+
+bool FitsInside(int x, int y, int w, int h, const ScreenArea& area) {
+  return x >= area.x && y >= area.y && x + w <= area.x + area.w && y + h <= area.y + area.h;
+}
+
 int DesktopScale(SDL_Window* window) {
   if (window == nullptr) return 1;
   SDL_SysWMinfo info;

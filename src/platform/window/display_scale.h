@@ -31,6 +31,25 @@ int X11DesktopScale(const char* gdkScale, const char* resources);
 // set but invalid leaves one line in warning (empty otherwise).
 int ChooseDisplayScale(const char* setting, int desktopScale, std::string& warning);
 
+// A part of the screen in window units (SDL's usable bounds of a display).
+struct ScreenArea {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The largest scale from 1 to asked whose window (the client size times the scale, in window
+// units of pixelsPerUnit drawable pixels each) fits in area; 1 when none does, asked when the
+// area is unknown (empty).
+int FitDisplayScale(int asked, int clientW, int clientH, const ScreenArea& area, double pixelsPerUnit = 1);
+
+// Window units of a client length at scale s.
+int ScaledUnits(int client, int scale, double pixelsPerUnit);
+
+// The line that says the asked scale was lowered to fit area.
+std::string LoweredScaleLine(int asked, int chosen, const ScreenArea& area);
+
+// Whether a w x h window placed at (x, y) lies wholly inside area.
+bool FitsInside(int x, int y, int w, int h, const ScreenArea& area);
+
 // The desktop's scale for a freshly created window: on Wayland the output scale SDL applies
 // to a high-DPI drawable, on X11 GDK_SCALE or the Xft.dpi resource; 1 elsewhere.
 int DesktopScale(SDL_Window* window);

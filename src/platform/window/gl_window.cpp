@@ -65,10 +65,15 @@ void askForOpenGL33() {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 }
 
-SDL_Window* newWindow(int w, int h) {
+SDL_Window* newWindow(int w, int h, int x, int y) {
   const TForm defaults;
-  return SDL_CreateWindow(defaults.Caption.c_str(), defaults.Left, defaults.Top, w, h,
+  return SDL_CreateWindow(defaults.Caption.c_str(), x, y, w, h,
                           SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+}
+
+// The window position that centres a window on a display.
+int centredOn(int display) {
+  return static_cast<int>(SDL_WINDOWPOS_CENTERED_MASK | static_cast<unsigned>(display));
 }
 
 }  // namespace
@@ -114,7 +119,7 @@ bool GLWindow::startVideo(bool driverAsked) {
 
 bool GLWindow::createWindow() {
   const TForm defaults;
-  window_ = newWindow(defaults.ClientWidth, defaults.ClientHeight);
+  window_ = newWindow(defaults.ClientWidth, defaults.ClientHeight, defaults.Left, defaults.Top);
   if (window_ == nullptr) return false;
   // The desktop's scale needs a window to ask. A scaled window is made afresh rather than
   // resized: not every driver grows a GL surface with its window.
@@ -124,7 +129,8 @@ bool GLWindow::createWindow() {
   SDL_GetWindowSize(window_, &ww, &wh);
   if (w != ww || h != wh) {
     SDL_DestroyWindow(window_);
-    window_ = newWindow(w, h);
+    window_ = centred_ ? newWindow(w, h, centredOn(display_), centredOn(display_))
+                       : newWindow(w, h, defaults.Left, defaults.Top);
   }
   return window_ != nullptr;
 }
@@ -138,12 +144,29 @@ void GLWindow::chooseScale() {
   std::string warning;
   scale_ = ChooseDisplayScale(std::getenv(kScaleVariable), DesktopScale(window_), warning);
   if (!warning.empty()) PrintErrorLine(warning);
+  fitScreen();
+}
+
+// A window larger than the screen would hide the bar: the scale comes down until the window
+// fits the display's usable area, and such a window, or one that would hang over the edge at
+// the form's place, opens centred. Offscreen drivers have no screen to fit.
+void GLWindow::fitScreen() {
+  centred_ = false;
+  display_ = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  SDL_Rect usable{};
+  if (headless_ || SDL_GetDisplayUsableBounds(display_, &usable) != 0) return;
+  const ScreenArea area{usable.x, usable.y, usable.w, usable.h};
+  const TForm defaults;
+  const int fitted = FitDisplayScale(scale_, defaults.ClientWidth, defaults.ClientHeight, area, pixelsPerUnit_);
+  if (fitted < scale_) PrintErrorLine(LoweredScaleLine(scale_, fitted, area));
+  centred_ = fitted < scale_ ||
+             !FitsInside(defaults.Left, defaults.Top, ScaledUnits(defaults.ClientWidth, fitted, pixelsPerUnit_),
+                         ScaledUnits(defaults.ClientHeight, fitted, pixelsPerUnit_), area);
+  scale_ = fitted;
 }
 
 // Window units for a client length: its drawable is scale times the client pixels.
-int GLWindow::windowUnits(int client) const {
-  return std::max(1, static_cast<int>(std::lround(client * scale_ / pixelsPerUnit_)));
-}
+int GLWindow::windowUnits(int client) const { return ScaledUnits(client, scale_, pixelsPerUnit_); }
 
 bool GLWindow::fail(const std::string& what) {
   PrintErrorLine(what);
@@ -160,6 +183,8 @@ void GLWindow::Close() {
   sdlUp_ = false;
   scale_ = 1;
   pixelsPerUnit_ = 1;
+  display_ = 0;
+  centred_ = false;
 }
 
 void GLWindow::Dress(const TForm& form) {
@@ -168,7 +193,8 @@ void GLWindow::Dress(const TForm& form) {
   setWindowIcon(window_, form.Icon);
   offerNoMaximise(window_);
   SDL_SetWindowSize(window_, windowUnits(form.ClientWidth), windowUnits(form.ClientHeight));
-  SDL_SetWindowPosition(window_, form.Left, form.Top);
+  const int centre = centredOn(display_);
+  SDL_SetWindowPosition(window_, centred_ ? centre : form.Left, centred_ ? centre : form.Top);
 }
 
 }  // namespace platform

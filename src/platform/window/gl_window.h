@@ -35,13 +35,15 @@ class GLWindow {
   // Screen pixels per client pixel (1 to 4): the player's setting, else the desktop's.
   int Scale() const { return scale_; }
 
-  // The form's caption, icon, client size (times the scale) and place.
+  // The form's caption, icon, client size (times the scale) and place (centred on the display
+  // when the window does not fit there).
   void Dress(const TForm& form);
 
  private:
   bool startVideo(bool driverAsked);
   bool createWindow();
   void chooseScale();
+  void fitScreen();
   int windowUnits(int client) const;
   bool fail(const std::string& what);
 
@@ -51,6 +53,8 @@ class GLWindow {
   bool headless_ = false;
   std::string noDisplay_;
   int scale_ = 1;
+  int display_ = 0;       // the display the window opened on
+  bool centred_ = false;  // at the form's place the window would not lie on the screen
   double pixelsPerUnit_ = 1;  // drawable pixels per window unit (Wayland's output scale)
 };
 

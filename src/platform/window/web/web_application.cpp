@@ -187,7 +187,7 @@ bool TApplication::Initialize() {
   return true;
 }
 
-void TApplication::Adopt(std::unique_ptr<TForm> form) {
+bool TApplication::Adopt(std::unique_ptr<TForm> form) {
   mainForm_ = std::move(form);
   TForm* f = mainForm_.get();
   Impl& d = *impl_;
@@ -199,7 +199,7 @@ void TApplication::Adopt(std::unique_ptr<TForm> form) {
     d.bufferH = f->ClientHeight * d.scale;
     emscripten_set_canvas_element_size(kCanvas, d.bufferW, d.bufferH);
   }
-  Guard([f] { f->FormCreate(); });
+  return Guard([f] { f->FormCreate(); });
 }
 
 bool TApplication::Guard(const std::function<void()>& handler) {

@@ -98,3 +98,50 @@ TEST(DisplayScale, SettingWinsAndAnInvalidOneFallsBackWithOneLine) {
     }
   }
 }
+
+// The largest scale whose 688 x 446 window fits the usable area: exactly at each boundary, and
+// one unit short of it, for both sides.
+TEST(DisplayScale, FitsTheUsableAreaTable) {
+  const struct {
+    int asked;
+    ScreenArea area;
+    double pixelsPerUnit;
+    int scale;
+  } cases[] = {
+      {4, {0, 0, 1280, 800}, 1, 1},      // the 1280 x 800 screen: 1376 x 892 is too large
+      {4, {0, 0, 2752, 1784}, 1, 4},     // exactly 4 x 688 by 4 x 446
+      {4, {0, 0, 2751, 1784}, 1, 3},     // one short in width
+      {4, {0, 0, 2752, 1783}, 1, 3},     // one short in height
+      {3, {0, 0, 2064, 1338}, 1, 3},     // exactly scale 3
+      {3, {0, 0, 2063, 1338}, 1, 2},
+      {2, {0, 0, 1376, 892}, 1, 2},      // exactly scale 2
+      {2, {0, 0, 1376, 891}, 1, 1},
+      {2, {0, 0, 1375, 892}, 1, 1},
+      {2, {0, 0, 1920, 1053}, 1, 2},     // a panel takes the bottom of 1920 x 1080
+      {4, {0, 0, 2560, 1600}, 1, 3},
+      {1, {0, 0, 640, 400}, 1, 1},       // nothing smaller than 1: kept, even too large
+      {4, {0, 0, 640, 400}, 1, 1},
+      {2, {0, 0, 0, 0}, 1, 2},           // no usable area known: as asked
+      {4, {0, 0, 1376, 892}, 2, 4},      // a high-DPI output: 1376 x 892 units are 2752 x 1784 pixels
+      {4, {0, 0, 1375, 892}, 2, 3},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FitDisplayScale(c.asked, 688, 446, c.area, c.pixelsPerUnit), c.scale)
+        << c.asked << " in " << c.area.w << " x " << c.area.h << " at " << c.pixelsPerUnit;
+}
+
+TEST(DisplayScale, LoweredScaleIsSaidInOneLine) {
+  const std::string line = LoweredScaleLine(4, 1, {0, 0, 1280, 800});
+  EXPECT_EQ(line, "display scale 4 does not fit the screen's usable 1280 x 800; using 1");
+}
+
+TEST(DisplayScale, FitsInsideTable) {
+  const ScreenArea area{0, 27, 1280, 773};
+  EXPECT_TRUE(FitsInside(192, 114, 688, 446, area));
+  EXPECT_TRUE(FitsInside(592, 354, 688, 446, area));   // touching the right and bottom edges
+  EXPECT_FALSE(FitsInside(593, 114, 688, 446, area));
+  EXPECT_FALSE(FitsInside(192, 355, 688, 446, area));
+  EXPECT_FALSE(FitsInside(192, 26, 688, 446, area));   // over a panel at the top
+  EXPECT_TRUE(FitsInside(192, 27, 688, 446, area));
+  EXPECT_FALSE(FitsInside(-1, 114, 688, 446, area));
+}

@@ -1,0 +1,139 @@
+// Memory of loading one large picture: the peak resident set above the steady state while a
+// 4096 x 4096 RGBA picture (a small file: 64 MiB decoded) is decoded, converted and handed to
+// the driver, as a ratio to its decoded size; once as the balls load it (alpha as drawn) and
+// once as the bar's buttons do (the top-left colour keyed out). All in one run, in a real
+// window: run under Xvfb (bench/run-benchmarks does).
+#include <malloc.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "media/texture_loader.h"
+#include "platform/scene/sprites.h"
+#include "platform/window/application.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+constexpr int kSide = 4096;
+constexpr double kMiB = 1 << 20;
+
+double StatusMiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + std::string(field).size(), nullptr) / 1024.0;
+  return -1;
+}
+
+bool ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
+// Soft bands of colour: compresses to a small file, yet no two neighbouring rows are alike.
+void WriteBigPng(const fs::path& file) {
+  FILE* out = std::fopen(file.c_str(), "wb");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, out);
+  png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(static_cast<std::size_t>(kSide) * 4);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      png_byte* p = &row[static_cast<std::size_t>(x) * 4];
+      p[0] = static_cast<png_byte>(x >> 4);
+      p[1] = static_cast<png_byte>(y >> 4);
+      p[2] = static_cast<png_byte>((x + y) >> 5);
+      p[3] = 255;
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(out);
+}
+
+class PictureForm : public TForm {
+ public:
+  PictureForm() {
+    camera = scene.AddNewChild<TGLCamera>();
+    camera->Position = {0, 0, 8};
+    view.Scene = &scene;
+    view.Camera = camera;
+    viewer = &view;
+  }
+  TGLHUDSprite* Show(TGLTextureImageAlpha alpha) {
+    auto* s = scene.AddNewChild<TGLHUDSprite>();
+    s->Position = {344, 223, 0};
+    s->Width = 688;
+    s->Height = 446;
+    s->Material.Texture.ImageAlpha = alpha;
+    return s;
+  }
+  TGLScene scene;
+  TGLCamera* camera;
+  TGLSceneViewer view;
+};
+
+struct Figure {
+  double steady, peak, held;
+};
+
+Figure Load(TApplication& app, PictureForm& form, TGLTextureImageAlpha alpha) {
+  TGLHUDSprite* sprite = form.Show(alpha);
+  app.Redraw();
+  malloc_trim(0);
+  const double steady = StatusMiB("VmRSS:");
+  if (!ResetPeak()) {
+    std::fprintf(stderr, "picture_bench: cannot reset the peak (/proc/self/clear_refs)\n");
+    std::exit(1);
+  }
+  LoadTexture("Image\\big.png", sprite->Material, 1);
+  sprite->Material.Texture.ImageAlpha = alpha;
+  app.Redraw();  // the upload
+  const Figure f{steady, StatusMiB("VmHWM:"), StatusMiB("VmRSS:")};
+  sprite->Visible = false;
+  return f;
+}
+
+}  // namespace
+
+int main() {
+  const fs::path work = fs::temp_directory_path() / ("chainballs-picture-bench-" + std::to_string(getpid()));
+  fs::create_directories(work / "Image");
+  WriteBigPng(work / "Image" / "big.png");
+  const auto fileKiB = static_cast<double>(fs::file_size(work / "Image" / "big.png")) / 1024.0;
+  fs::current_path(work);
+
+  TApplication app;
+  PictureForm* form = nullptr;
+  if (!app.Initialize() || !app.CreateForm(form)) return 1;
+  app.Redraw();
+  const Figure drawn = Load(app, *form, TGLTextureImageAlpha::tiaDefault);
+  const Figure keyed = Load(app, *form, TGLTextureImageAlpha::tiaTopLeftPointColorTransparent);
+
+  fs::current_path(fs::temp_directory_path());
+  fs::remove_all(work);
+
+  const double decoded = kSide * static_cast<double>(kSide) * 4 / kMiB;
+  std::printf("%d x %d picture, %.0f KiB file, %.0f MiB decoded (MiB)   steady      peak   held after\n", kSide,
+              kSide, fileKiB, decoded);
+  std::printf("  alpha as drawn                      %8.1f  %8.1f  %8.1f\n", drawn.steady, drawn.peak, drawn.held);
+  std::printf("  top-left colour keyed out           %8.1f  %8.1f  %8.1f\n", keyed.steady, keyed.peak, keyed.held);
+  std::printf("RATIO %-40s %8.3f x\n", "picture peak over steady / decoded size", (drawn.peak - drawn.steady) / decoded);
+  std::printf("RATIO %-40s %8.3f x\n", "keyed picture peak over steady / decoded", (keyed.peak - keyed.steady) / decoded);
+  std::printf("RATIO %-40s %8.3f x\n", "picture held after the load / decoded", (drawn.held - drawn.steady) / decoded);
+  return 0;
+}

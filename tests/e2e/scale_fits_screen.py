@@ -1,0 +1,57 @@
+"""A display scale whose window would not fit the screen is lowered to the largest that fits,
+with one line on stderr, and the window opens centred on the display; a scale that fits keeps
+the form's place and says nothing. Runs on a 1280 x 800 screen."""
+import subprocess
+import sys
+import time
+
+from e2e_lib import start_game
+
+
+def window_geometry(timeout=20.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "chainballs"],
+                           capture_output=True, text=True)
+        ids = r.stdout.split()
+        if ids:
+            out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", ids[-1]], capture_output=True,
+                                 text=True, check=True).stdout
+            g = dict(line.split("=", 1) for line in out.split())
+            return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+        time.sleep(0.1)
+    raise RuntimeError("no chainballs window appeared")
+
+
+def main():
+    binary = sys.argv[1]
+    # (scale asked, expected x, y, width, height, lines about the scale on stderr)
+    cases = [
+        ("4", (296, 177, 688, 446), 1),  # 2752 x 1784 does not fit: scale 1, centred
+        ("2", (296, 177, 688, 446), 1),  # 1376 x 892 neither
+        ("1", (192, 114, 688, 446), 0),
+    ]
+    failures = []
+    for scale, want, lines in cases:
+        game = start_game(binary, extra_env={"CHAINBALLS_SCALE": scale})
+        try:
+            got = window_geometry()
+            time.sleep(0.3)
+        finally:
+            game.terminate()
+            try:
+                _, err = game.communicate(timeout=5)
+            except subprocess.TimeoutExpired:
+                game.kill()
+                _, err = game.communicate()
+        said = [l for l in err.decode(errors="replace").splitlines() if "display scale" in l]
+        if got != want or len(said) != lines or (lines and "display scale %s does not fit" % scale not in said[0]):
+            failures.append("scale %s: window %s, want %s; stderr %r" % (scale, got, want, said))
+        else:
+            print("scale %s: %d,%d %d x %d %r" % ((scale,) + got + (said,)))
+    if failures:
+        raise AssertionError("\n".join(failures))
+
+
+if __name__ == "__main__":
+    main()
