@@ -8,19 +8,27 @@ import time
 from e2e_lib import start_game
 
 
-def window_geometry(timeout=20.0):
+def window_geometry(want, timeout=20.0):
+    """The window's place and size once it shows them as wanted, else the last seen: on a busy
+    machine the window can be mapped a moment before it reaches its place."""
     deadline = time.monotonic() + timeout
+    got = None
     while time.monotonic() < deadline:
         r = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "chainballs"],
                            capture_output=True, text=True)
         ids = r.stdout.split()
         if ids:
             out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", ids[-1]], capture_output=True,
-                                 text=True, check=True).stdout
-            g = dict(line.split("=", 1) for line in out.split())
-            return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+                                 text=True).stdout
+            g = dict(line.split("=", 1) for line in out.split() if "=" in line)
+            if {"X", "Y", "WIDTH", "HEIGHT"} <= g.keys():
+                got = int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+                if got == want:
+                    return got
         time.sleep(0.1)
-    raise RuntimeError("no chainballs window appeared")
+    if got is None:
+        raise RuntimeError("no chainballs window appeared")
+    return got
 
 
 def main():
@@ -35,7 +43,7 @@ def main():
     for scale, want, lines in cases:
         game = start_game(binary, extra_env={"CHAINBALLS_SCALE": scale})
         try:
-            got = window_geometry()
+            got = window_geometry(want)
             time.sleep(0.3)
         finally:
             game.terminate()
