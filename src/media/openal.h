@@ -190,6 +190,7 @@ void CloseAudioDevice();
   X(alcCaptureStop, void(ALCdevice*))                                                        \
   X(alcCaptureSamples, void(ALCdevice*, ALCvoid*, ALCsizei))
 
+// NOLINTNEXTLINE(bugprone-macro-parentheses): `name` is the variable declared, not an expression.
 #define CHAINBALLS_AL_DECLARE(name, signature) extern Entry<signature> name;
 CHAINBALLS_AL_ENTRIES(CHAINBALLS_AL_DECLARE)
 #undef CHAINBALLS_AL_DECLARE

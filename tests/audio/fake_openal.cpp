@@ -193,6 +193,8 @@ EXPORT void* alGetProcAddress(const char* name) {
   Log("alGetProcAddress(%s)", name);
   if (std::strcmp(name, "alDopplerFactor") == 0) return reinterpret_cast<void*>(&HiddenDopplerFactor);
   if (std::strcmp(name, "alSpeedOfSound") == 0) return nullptr;  // left to the system's lookup
+// A run of statements without semicolons, one look-up each: the formatter would stair them.
+// clang-format off
 #define FAKEAL_ENTRY(f) \
   if (std::strcmp(name, #f) == 0) return reinterpret_cast<void*>(&f);
   FAKEAL_ENTRY(alcOpenDevice) FAKEAL_ENTRY(alcCreateContext) FAKEAL_ENTRY(alcMakeContextCurrent)
@@ -202,6 +204,7 @@ EXPORT void* alGetProcAddress(const char* name) {
   FAKEAL_ENTRY(alSourcei) FAKEAL_ENTRY(alSourcef) FAKEAL_ENTRY(alSourcefv) FAKEAL_ENTRY(alListenerf)
   FAKEAL_ENTRY(alListenerfv) FAKEAL_ENTRY(alSourcePlay) FAKEAL_ENTRY(alGetError)
 #undef FAKEAL_ENTRY
+// clang-format on
   return nullptr;
 }
 #endif

@@ -20,7 +20,7 @@ std::string ScoreUtf8() {
     if (c < 0x80) {
       out.push_back(static_cast<char>(c));
     } else {
-      const char32_t cp = 0x0410 + (c - 0xC0);
+      const auto cp = static_cast<char32_t>(0x0410 + (c - 0xC0));
       out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
       out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }

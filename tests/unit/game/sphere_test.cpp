@@ -68,6 +68,8 @@ TEST_F(GameTest, PerFrameStepTable) {
     float scale;   // Scale.x after
     bool exploding, fading, visible;
   } cases[] = {
+      // One row a case, wider than a line.
+      // clang-format off
       {"bounce right", {13.99f, 0, 1, 0, 2, 1, false, false}, 0.01f, 1, -1, 0, 1, false, false, true},
       {"bounce right once", {13.99f, 0, 1, 0, 2, 1, false, false}, 0.01f, 2, -1, 0, 1, false, false, true},
       {"bounce left", {-13.99f, 0, -1, 0, 2, 1, false, false}, 0.01f, 1, 1, 0, 1, false, false, true},
@@ -89,6 +91,7 @@ TEST_F(GameTest, PerFrameStepTable) {
       {"large dt overshoots 3", {0, 0, 0, 1, 0, 2.9f, true, false}, 0.4f, 1, 0, 1, 2.7f, false, true, true},
       {"large dt overshoots 0", {0, 0, 0, 1, 0, 0.5f, false, true}, 0.4f, 1, 0, 1, -0.3f, false, true, false},
       {"hidden stays", {0, 0, 0, 1, 0, -0.3f, false, true}, 0.4f, 3, 0, 1, -0.3f, false, true, false},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
