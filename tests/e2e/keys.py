@@ -19,6 +19,17 @@ def single_balls(shot):
             if 50 <= b[0] <= 175 and b[5] - b[3] <= 15 and b[6] - b[4] <= 15]
 
 
+def balls_on_field(shot):
+    """How many balls the field shows, touching ones counted by their area against the median
+    lone ball's (a fresh level's balls often overlap in pairs)."""
+    blobs = shot.downsample(2).blobs(bottom=FIELD_BOTTOM // 2, min_area=10)
+    lone = sorted(b[0] for b in blobs if 50 <= b[0] <= 175 and b[5] - b[3] <= 15 and b[6] - b[4] <= 15)
+    if not lone:
+        return 0
+    one = lone[len(lone) // 2]
+    return sum(max(1, round(b[0] / one)) for b in blobs if b[0] >= 50)
+
+
 def explosions(shot):
     return [b for b in shot.downsample(2).blobs(bottom=FIELD_BOTTOM // 2, min_area=10) if b[0] > 375]
 
@@ -124,7 +135,7 @@ def main():
             raise AssertionError("N after the pass did not start the second level")
         time.sleep(2.5)  # the balls spread out from the middle
         fresh = screenshot(window)
-        if len(single_balls(fresh)) < 6:
+        if balls_on_field(fresh) < 8:  # 10 laid out; two may lie one on the other
             save(fresh, outdir + "/e2e-keys-no-next.ppm")
             raise AssertionError("N after the pass did not lay out the second level's 10 balls")
         fresh_score = score_line(fresh)
