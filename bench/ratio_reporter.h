@@ -12,7 +12,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   struct Ratio {
     std::string name, numerator, denominator;
-    double goal;         // at most this many times the denominator; 0: no goal, shown only
+    double goal;              // at most this many times the denominator; 0: no goal, shown only
     std::string metric = {};  // a counter's name; empty: wall time per iteration
   };
   explicit RatioReporter(std::vector<Ratio> ratios)

@@ -102,8 +102,8 @@ void BM_ListProgress60(benchmark::State& state) {
     GameManager->Progress(1.0f / 60);
     ++frames;
   }
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(allocation_counter::Count() - before) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] = static_cast<double>(allocation_counter::Count() - before) /
+                                       static_cast<double>(frames);
 }
 
 void BM_StartLevel60(benchmark::State& state) {
@@ -170,9 +170,10 @@ int main(int argc, char** argv) {
   const double start = reporter.Value("BM_StartLevel60"), only = reporter.Value("BM_StartLevel60Only");
   const double four = reporter.Value("BM_PlainLibpng4");
   if (start > 0 && only > 0 && four > 0)
-    std::printf("level start (60 balls, 4 files): %.2f ms with uploads and its first frame, %.2f ms without,"
-                " beside plain libpng decoding the 4 files: %.2f ms\n",
-                start, only, four);
+    std::printf(
+        "level start (60 balls, 4 files): %.2f ms with uploads and its first frame, %.2f ms without,"
+        " beside plain libpng decoding the 4 files: %.2f ms\n",
+        start, only, four);
   std::printf("StartLevel with 60 balls must also stay under one 60 Hz frame (16.7 ms).\n");
   return 0;
 }

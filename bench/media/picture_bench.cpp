@@ -29,7 +29,8 @@ constexpr double kMiB = 1 << 20;
 double StatusMiB(const char* field) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
-    if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + std::string(field).size(), nullptr) / 1024.0;
+    if (line.rfind(field, 0) == 0)
+      return std::strtod(line.c_str() + std::string(field).size(), nullptr) / 1024.0;
   return -1;
 }
 
@@ -46,8 +47,8 @@ void WriteBigPng(const fs::path& file) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_init_io(png, out);
-  png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   std::vector<png_byte> row(static_cast<std::size_t>(kSide) * 4);
   for (int y = 0; y < kSide; ++y) {
@@ -128,12 +129,17 @@ int main() {
   fs::remove_all(work);
 
   const double decoded = kSide * static_cast<double>(kSide) * 4 / kMiB;
-  std::printf("%d x %d picture, %.0f KiB file, %.0f MiB decoded (MiB)   steady      peak   held after\n", kSide,
-              kSide, fileKiB, decoded);
-  std::printf("  alpha as drawn                      %8.1f  %8.1f  %8.1f\n", drawn.steady, drawn.peak, drawn.held);
-  std::printf("  top-left colour keyed out           %8.1f  %8.1f  %8.1f\n", keyed.steady, keyed.peak, keyed.held);
-  std::printf("RATIO %-40s %8.3f x\n", "picture peak over steady / decoded size", (drawn.peak - drawn.steady) / decoded);
-  std::printf("RATIO %-40s %8.3f x\n", "keyed picture peak over steady / decoded", (keyed.peak - keyed.steady) / decoded);
-  std::printf("RATIO %-40s %8.3f x\n", "picture held after the load / decoded", (drawn.held - drawn.steady) / decoded);
+  std::printf("%d x %d picture, %.0f KiB file, %.0f MiB decoded (MiB)   steady      peak   held after\n",
+              kSide, kSide, fileKiB, decoded);
+  std::printf("  alpha as drawn                      %8.1f  %8.1f  %8.1f\n", drawn.steady, drawn.peak,
+              drawn.held);
+  std::printf("  top-left colour keyed out           %8.1f  %8.1f  %8.1f\n", keyed.steady, keyed.peak,
+              keyed.held);
+  std::printf("RATIO %-40s %8.3f x\n", "picture peak over steady / decoded size",
+              (drawn.peak - drawn.steady) / decoded);
+  std::printf("RATIO %-40s %8.3f x\n", "keyed picture peak over steady / decoded",
+              (keyed.peak - keyed.steady) / decoded);
+  std::printf("RATIO %-40s %8.3f x\n", "picture held after the load / decoded",
+              (drawn.held - drawn.steady) / decoded);
   return 0;
 }

@@ -2,9 +2,9 @@
 // libpng calls, in one run. The loader should cost at most 1.3 times the bare reading.
 #include <benchmark/benchmark.h>
 
-#include "ratio_reporter.h"
 #include <png.h>
 #include <unistd.h>
+#include "ratio_reporter.h"
 
 #include <cmath>
 #include <csetjmp>
@@ -31,7 +31,8 @@ std::vector<std::uint8_t> BallPixels(int seed) {
   const float c = kSide / 2.0f, r = kSide / 2.0f - 2;
   for (int y = 0; y < kSide; ++y)
     for (int x = 0; x < kSide; ++x) {
-      const float dx = static_cast<float>(x) + 0.5f - c, dy = static_cast<float>(y) + 0.5f - c, d = std::sqrt(dx * dx + dy * dy);
+      const float dx = static_cast<float>(x) + 0.5f - c, dy = static_cast<float>(y) + 0.5f - c,
+                  d = std::sqrt(dx * dx + dy * dy);
       const float shade = std::max(0.0f, 1.0f - std::hypot(dx + r / 3, dy + r / 3) / (1.6f * r));
       std::uint8_t* p = &rgba[static_cast<std::size_t>((y * kSide + x) * 4)];
       p[0] = static_cast<std::uint8_t>(40 + 215 * shade);

@@ -26,7 +26,8 @@ constexpr std::uint32_t kMiB = 1u << 20;
 double StatusMiB(const char* field) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
-    if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + std::string(field).size(), nullptr) / 1024.0;
+    if (line.rfind(field, 0) == 0)
+      return std::strtod(line.c_str() + std::string(field).size(), nullptr) / 1024.0;
   return -1;
 }
 
@@ -42,7 +43,8 @@ std::string Le32(std::uint32_t v) { return {char(v), char(v >> 8), char(v >> 16)
 
 // A 16-bit stereo tune at 44100 Hz with bytes of samples; a sparse file when quiet.
 void WriteTune(const fs::path& file, std::uint32_t bytes, bool quiet) {
-  const std::string fmt = std::string("\1\0\2\0", 4) + Le32(44100) + Le32(44100 * 4) + std::string("\4\0\x10\0", 4);
+  const std::string fmt = std::string("\1\0\2\0", 4) + Le32(44100) + Le32(44100 * 4) +
+                          std::string("\4\0\x10\0", 4);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << "RIFF" << Le32(36 + bytes) << "WAVEfmt " << Le32(16) << fmt << "data" << Le32(bytes);
   if (quiet) {
@@ -52,7 +54,8 @@ void WriteTune(const fs::path& file, std::uint32_t bytes, bool quiet) {
   }
   std::string block(kMiB, '\0');
   for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7 % 251);
-  for (std::uint32_t done = 0; done < bytes; done += kMiB) out.write(block.data(), std::min<std::uint32_t>(kMiB, bytes - done));
+  for (std::uint32_t done = 0; done < bytes; done += kMiB)
+    out.write(block.data(), std::min<std::uint32_t>(kMiB, bytes - done));
 }
 
 struct Figure {
@@ -81,7 +84,8 @@ int main() {
   const fs::path work = fs::temp_directory_path() / ("chainballs-tune-bench-" + std::to_string(getpid()));
   fs::create_directories(work / "Sounds");
   for (const auto& entry : fs::directory_iterator(CHAINBALLS_DATA_DIR))
-    if (entry.path().filename() != "Sounds") fs::create_directory_symlink(entry.path(), work / entry.path().filename());
+    if (entry.path().filename() != "Sounds")
+      fs::create_directory_symlink(entry.path(), work / entry.path().filename());
   fs::copy_file(fs::path(CHAINBALLS_DATA_DIR) / "Sounds" / "back.wav", work / "Sounds" / "back.wav");
   std::ofstream(work / "alsoft.conf") << "[general]\ndrivers=null\n";
   setenv("ALSOFT_CONF", (work / "alsoft.conf").c_str(), 1);
@@ -104,12 +108,15 @@ int main() {
   fs::remove_all(work);
 
   std::printf("second game's start (MiB)           steady      peak   held after\n");
-  std::printf("  64 MiB tune                     %8.1f  %8.1f  %8.1f\n", taken.steadyMiB, taken.peakMiB, taken.heldMiB);
+  std::printf("  64 MiB tune                     %8.1f  %8.1f  %8.1f\n", taken.steadyMiB, taken.peakMiB,
+              taken.heldMiB);
   std::printf("  64 MiB + 1 frame (refused)      %8.1f  %8.1f  %8.1f\n", refused.steadyMiB, refused.peakMiB,
               refused.heldMiB);
   const double pcmMiB = pcm / double(kMiB);
-  std::printf("RATIO %-40s %8.3f x\n", "tune peak over steady / PCM size", (taken.peakMiB - taken.steadyMiB) / pcmMiB);
-  std::printf("RATIO %-40s %8.3f x\n", "tune held after the start / PCM size", (taken.heldMiB - taken.steadyMiB) / pcmMiB);
+  std::printf("RATIO %-40s %8.3f x\n", "tune peak over steady / PCM size",
+              (taken.peakMiB - taken.steadyMiB) / pcmMiB);
+  std::printf("RATIO %-40s %8.3f x\n", "tune held after the start / PCM size",
+              (taken.heldMiB - taken.steadyMiB) / pcmMiB);
   std::printf("RATIO %-40s %8.3f x\n", "refused tune peak over steady / PCM size",
               (refused.peakMiB - refused.steadyMiB) / pcmMiB);
   return 0;

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app/textures.h"
-#include "platform/text/bitmap_font.h"
 #include "platform/scene/sprites.h"
+#include "platform/text/bitmap_font.h"
 #include "platform/window/application.h"
 #include "ratio_reporter.h"
 #include "support/allocation_counter.h"
@@ -42,7 +42,9 @@ TGLImage GuiPicture(int w, int h, bool round) {
   img.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      std::uint8_t* p = &img.pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4];
+      std::uint8_t* p = &img.pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                     static_cast<std::size_t>(x)) *
+                                    4];
       const float dx = static_cast<float>(x) + 0.5f - static_cast<float>(w) / 2;
       const float dy = static_cast<float>(y) + 0.5f - static_cast<float>(h) / 2;
       const float edge = round ? static_cast<float>(w) / 2 - 1 - std::sqrt(dx * dx + dy * dy)
@@ -195,7 +197,8 @@ int Shots(const std::string& dir) {
     std::FILE* f = std::fopen((dir + "/" + name + ".ppm").c_str(), "wb");
     if (f == nullptr) return false;
     std::fprintf(f, "P6\n%d %d\n255\n", img.width, img.height);
-    for (std::size_t p = 0; p < static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height); ++p)
+    for (std::size_t p = 0; p < static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height);
+         ++p)
       std::fwrite(&img.pixels[p * static_cast<std::size_t>(img.channels)], 1, 3, f);
     return std::fclose(f) == 0;
   };
@@ -220,7 +223,8 @@ int main(int argc, char** argv) {
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   RatioReporter reporter({
-      {"game-load frame / empty frame (process CPU)", "BM_GameLoadFrame", "BM_EmptyFrame", 2.0, "proc_cpu_ms"},
+      {"game-load frame / empty frame (process CPU)", "BM_GameLoadFrame", "BM_EmptyFrame", 2.0,
+       "proc_cpu_ms"},
       {"worst frame / empty frame (process CPU)", "BM_WorstFrame", "BM_EmptyFrame", 0, "proc_cpu_ms"},
       {"game-load frame / empty frame (wall)", "BM_GameLoadFrame", "BM_EmptyFrame", 0, "wall_ms"},
       {"worst frame / empty frame (wall)", "BM_WorstFrame", "BM_EmptyFrame", 0, "wall_ms"},

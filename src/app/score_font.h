@@ -5,7 +5,7 @@
 namespace app {
 
 inline constexpr const char* kScoreFontName = "Rublik";
-inline constexpr int kScoreFontHeight = -21;  // negative: the em height in client pixels
+inline constexpr int kScoreFontHeight = -21;    // negative: the em height in client pixels
 inline constexpr int kScoreFontFirstChar = 32;  // code page 1251
 inline constexpr int kScoreFontLastChar = 255;
 

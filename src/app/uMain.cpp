@@ -74,7 +74,8 @@ TmainForm::TmainForm() {
     picture->Picture = [data, bytes] {
       std::string error;
       TGLImage decoded = media::DecodeJpeg(data, bytes, error);
-      if (decoded.width == 0) std::fprintf(stderr, "chainballs: splash picture not shown: %s\n", error.c_str());
+      if (decoded.width == 0)
+        std::fprintf(stderr, "chainballs: splash picture not shown: %s\n", error.c_str());
       return decoded;
     };
     picture->Density = dense ? 2 : 1;
@@ -85,7 +86,8 @@ TmainForm::TmainForm() {
     picture->Stretch = stretch;
     return picture;
   };
-  img2 = splashPicture(kSplashTitleJpeg, kSplashTitleJpegSize, kSplashTitleJpeg2x, kSplashTitleJpeg2xSize, false);
+  img2 = splashPicture(kSplashTitleJpeg, kSplashTitleJpegSize, kSplashTitleJpeg2x, kSplashTitleJpeg2xSize,
+                       false);
   img = splashPicture(kSplashLogoJpeg, kSplashLogoJpegSize, kSplashLogoJpeg2x, kSplashLogoJpeg2xSize, true);
   pnl->Images = {img2.get(), img.get()};
 

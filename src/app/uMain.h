@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/text/bitmap_font.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/scene_object.h"
+#include "platform/text/bitmap_font.h"
 #include "platform/window/application.h"
 #include "platform/window/components.h"
 

@@ -26,7 +26,7 @@ constexpr openal::ALsizei kMaxFrequency = 384000;
 
 // The game goes on without music; the player learns why in one line.
 void SoundOff(const std::string& why) { std::fprintf(stderr, "chainballs: no music: %s\n", why.c_str()); }
-}
+}  // namespace
 
 TGameManager::TGameManager() {
   fObjects = std::make_unique<TGameObjectList>();
@@ -146,19 +146,29 @@ void TGameManager::InitSound() {
     SoundOff(std::string("the audio library ") + kAudioLibrary + " cannot be loaded (package libopenal1)");
     return;
   }
-#define CHAINBALLS_NEEDED(entry) {static_cast<bool>(entry), #entry}
+#define CHAINBALLS_NEEDED(entry) \
+  { static_cast<bool>(entry), #entry }
   const struct {
     bool bound;
     const char* name;
-  } needed[] = {CHAINBALLS_NEEDED(alcOpenDevice), CHAINBALLS_NEEDED(alcCreateContext),
-                CHAINBALLS_NEEDED(alcMakeContextCurrent), CHAINBALLS_NEEDED(alcGetCurrentContext),
-                CHAINBALLS_NEEDED(alcGetContextsDevice), CHAINBALLS_NEEDED(alcDestroyContext),
-                CHAINBALLS_NEEDED(alcCloseDevice), CHAINBALLS_NEEDED(alGenBuffers),
-                CHAINBALLS_NEEDED(alBufferData), CHAINBALLS_NEEDED(alGenSources),
-                CHAINBALLS_NEEDED(alSourcei), CHAINBALLS_NEEDED(alSourcef),
-                CHAINBALLS_NEEDED(alSourcefv), CHAINBALLS_NEEDED(alListenerfv),
-                CHAINBALLS_NEEDED(alListenerf), CHAINBALLS_NEEDED(alSourcePlay),
-                CHAINBALLS_NEEDED(alDeleteSources), CHAINBALLS_NEEDED(alDeleteBuffers),
+  } needed[] = {CHAINBALLS_NEEDED(alcOpenDevice),
+                CHAINBALLS_NEEDED(alcCreateContext),
+                CHAINBALLS_NEEDED(alcMakeContextCurrent),
+                CHAINBALLS_NEEDED(alcGetCurrentContext),
+                CHAINBALLS_NEEDED(alcGetContextsDevice),
+                CHAINBALLS_NEEDED(alcDestroyContext),
+                CHAINBALLS_NEEDED(alcCloseDevice),
+                CHAINBALLS_NEEDED(alGenBuffers),
+                CHAINBALLS_NEEDED(alBufferData),
+                CHAINBALLS_NEEDED(alGenSources),
+                CHAINBALLS_NEEDED(alSourcei),
+                CHAINBALLS_NEEDED(alSourcef),
+                CHAINBALLS_NEEDED(alSourcefv),
+                CHAINBALLS_NEEDED(alListenerfv),
+                CHAINBALLS_NEEDED(alListenerf),
+                CHAINBALLS_NEEDED(alSourcePlay),
+                CHAINBALLS_NEEDED(alDeleteSources),
+                CHAINBALLS_NEEDED(alDeleteBuffers),
                 CHAINBALLS_NEEDED(alGetError)};
 #undef CHAINBALLS_NEEDED
   for (const auto& entry : needed) {
@@ -184,14 +194,16 @@ void TGameManager::InitSound() {
   }
   if (!haveData || format == 0) {
     FreeWave(haveData ? data : nullptr);
-    SoundOff(std::string(kTuneFile) + (haveData ? " is not 8 or 16-bit mono or stereo PCM" : " holds no sound data"));
+    SoundOff(std::string(kTuneFile) +
+             (haveData ? " is not 8 or 16-bit mono or stereo PCM" : " holds no sound data"));
     return;
   }
   if (frequency < 1 || frequency > kMaxFrequency) {
     FreeWave(data);
     // The header's field is unsigned: a rate of 2^31 or more reads as negative here.
-    SoundOff(std::string(kTuneFile) + " has a sample rate of " + std::to_string(static_cast<std::uint32_t>(frequency)) +
-             " Hz (1 to " + std::to_string(kMaxFrequency) + " Hz play)");
+    SoundOff(std::string(kTuneFile) + " has a sample rate of " +
+             std::to_string(static_cast<std::uint32_t>(frequency)) + " Hz (1 to " +
+             std::to_string(kMaxFrequency) + " Hz play)");
     return;
   }
   if (size == 0) {  // an empty data chunk, or less than one frame

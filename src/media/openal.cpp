@@ -27,7 +27,8 @@ void BindEntries() {
 }
 
 // libasound's error printer, as snd_lib_error_set_handler takes it.
-using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 // Without a sound card, openal-soft and the libasound it loads would print a screen of lines

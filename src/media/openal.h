@@ -83,8 +83,8 @@ platform::LibHandle AudioLibrary();
 // Frees a loaded library, loads the named one through the system's search and binds the
 // table. First it quietens the audio libraries' own error printing (openal-soft's log level
 // unless the user set ALSOFT_LOGLEVEL, libasound's printer where libasound exists): the
-// game reports a silent start itself. True when the library loaded, whether or not every entry was found. After a failed
-// load the handle is none and every entry is empty.
+// game reports a silent start itself. True when the library loaded, whether or not every entry was found.
+// After a failed load the handle is none and every entry is empty.
 bool LoadAudioLibrary(const std::string& fileName);
 
 // The address of a named entry: through alGetProcAddress when the library has it, else
@@ -97,97 +97,96 @@ bool OpenAudioDevice();
 // Releases the current context and closes its device.
 void CloseAudioDevice();
 
-
 // The entry table, in the order of binding.
-#define CHAINBALLS_AL_ENTRIES(X)                                                             \
-  X(alEnable, void(ALenum))                                                                  \
-  X(alDisable, void(ALenum))                                                                 \
-  X(alIsEnabled, ALboolean(ALenum))                                                          \
-  X(alHint, void(ALenum, ALenum))                                                            \
-  X(alGetBooleanv, void(ALenum, ALboolean*))                                                 \
-  X(alGetIntegerv, void(ALenum, ALint*))                                                     \
-  X(alGetFloatv, void(ALenum, ALfloat*))                                                     \
-  X(alGetDoublev, void(ALenum, ALdouble*))                                                   \
-  X(alGetString, const ALchar*(ALenum))                                                      \
-  X(alGetBoolean, ALboolean(ALenum))                                                         \
-  X(alGetInteger, ALint(ALenum))                                                             \
-  X(alGetFloat, ALfloat(ALenum))                                                             \
-  X(alGetDouble, ALdouble(ALenum))                                                           \
-  X(alGetError, ALenum())                                                                    \
-  X(alIsExtensionPresent, ALboolean(const ALchar*))                                          \
-  X(alGetEnumValue, ALenum(const ALchar*))                                                   \
-  X(alListenerf, void(ALenum, ALfloat))                                                      \
-  X(alListener3f, void(ALenum, ALfloat, ALfloat, ALfloat))                                   \
-  X(alListenerfv, void(ALenum, const ALfloat*))                                              \
-  X(alListeneri, void(ALenum, ALint))                                                        \
-  X(alListener3i, void(ALenum, ALint, ALint, ALint))                                         \
-  X(alListeneriv, void(ALenum, const ALint*))                                                \
-  X(alGetListeneriv, void(ALenum, ALint*))                                                   \
-  X(alGetListenerfv, void(ALenum, ALfloat*))                                                 \
-  X(alGenSources, void(ALsizei, ALuint*))                                                    \
-  X(alDeleteSources, void(ALsizei, const ALuint*))                                           \
-  X(alIsSource, ALboolean(ALuint))                                                           \
-  X(alSourcei, void(ALuint, ALenum, ALint))                                                  \
-  X(alSource3i, void(ALuint, ALenum, ALint, ALint, ALint))                                   \
-  X(alSourceiv, void(ALuint, ALenum, const ALint*))                                          \
-  X(alSourcef, void(ALuint, ALenum, ALfloat))                                                \
-  X(alSource3f, void(ALuint, ALenum, ALfloat, ALfloat, ALfloat))                             \
-  X(alSourcefv, void(ALuint, ALenum, const ALfloat*))                                        \
-  X(alGetSourcei, void(ALuint, ALenum, ALint*))                                              \
-  X(alGetSource3i, void(ALuint, ALenum, ALint*, ALint*, ALint*))                             \
-  X(alGetSourceiv, void(ALuint, ALenum, ALint*))                                             \
-  X(alGetSourcef, void(ALuint, ALenum, ALfloat*))                                            \
-  X(alGetSource3f, void(ALuint, ALenum, ALfloat*, ALfloat*, ALfloat*))                       \
-  X(alGetSourcefv, void(ALuint, ALenum, ALfloat*))                                           \
-  X(alSourcePlay, void(ALuint))                                                              \
-  X(alSourcePause, void(ALuint))                                                             \
-  X(alSourceStop, void(ALuint))                                                              \
-  X(alSourceRewind, void(ALuint))                                                            \
-  X(alSourcePlayv, void(ALsizei, const ALuint*))                                             \
-  X(alSourceStopv, void(ALsizei, const ALuint*))                                             \
-  X(alSourceRewindv, void(ALsizei, const ALuint*))                                           \
-  X(alSourcePausev, void(ALsizei, const ALuint*))                                            \
-  X(alGenBuffers, void(ALsizei, ALuint*))                                                    \
-  X(alDeleteBuffers, void(ALsizei, const ALuint*))                                           \
-  X(alIsBuffer, ALboolean(ALuint))                                                           \
-  X(alBufferData, void(ALuint, ALenum, const ALvoid*, ALsizei, ALsizei))                     \
-  X(alBufferi, void(ALuint, ALenum, ALint))                                                  \
-  X(alBuffer3i, void(ALuint, ALenum, ALint, ALint, ALint))                                   \
-  X(alBufferiv, void(ALuint, ALenum, const ALint*))                                          \
-  X(alBufferf, void(ALuint, ALenum, ALfloat))                                                \
-  X(alBuffer3f, void(ALuint, ALenum, ALfloat, ALfloat, ALfloat))                             \
-  X(alBufferfv, void(ALuint, ALenum, const ALfloat*))                                        \
-  X(alGetBufferi, void(ALuint, ALenum, ALint*))                                              \
-  X(alGetBuffer3i, void(ALuint, ALenum, ALint*, ALint*, ALint*))                             \
-  X(alGetBufferiv, void(ALuint, ALenum, ALint*))                                             \
-  X(alGetBufferf, void(ALuint, ALenum, ALfloat*))                                            \
-  X(alGetBuffer3f, void(ALuint, ALenum, ALfloat*, ALfloat*, ALfloat*))                       \
-  X(alGetBufferfv, void(ALuint, ALenum, ALfloat*))                                           \
-  X(alSourceQueueBuffers, void(ALuint, ALsizei, const ALuint*))                              \
-  X(alSourceUnqueueBuffers, void(ALuint, ALsizei, ALuint*))                                  \
-  X(alDistanceModel, void(ALenum))                                                           \
-  X(alDopplerFactor, void(ALfloat))                                                          \
-  X(alDopplerVelocity, void(ALfloat))                                                        \
-  X(alSpeedOfSound, void(ALfloat))                                                           \
-  X(alcCreateContext, ALCcontext*(ALCdevice*, const ALCint*))                                \
-  X(alcMakeContextCurrent, ALCboolean(ALCcontext*))                                          \
-  X(alcProcessContext, void(ALCcontext*))                                                    \
-  X(alcSuspendContext, void(ALCcontext*))                                                    \
-  X(alcDestroyContext, void(ALCcontext*))                                                    \
-  X(alcGetError, ALCenum(ALCdevice*))                                                        \
-  X(alcGetCurrentContext, ALCcontext*())                                                     \
-  X(alcOpenDevice, ALCdevice*(const ALCchar*))                                               \
-  X(alcCloseDevice, ALCboolean(ALCdevice*))                                                  \
-  X(alcIsExtensionPresent, ALCboolean(ALCdevice*, const ALCchar*))                           \
-  X(alcGetProcAddress, void*(ALCdevice*, const ALCchar*))                                    \
-  X(alcGetEnumValue, ALCenum(ALCdevice*, const ALCchar*))                                    \
-  X(alcGetContextsDevice, ALCdevice*(ALCcontext*))                                           \
-  X(alcGetString, const ALCchar*(ALCdevice*, ALCenum))                                       \
-  X(alcGetIntegerv, void(ALCdevice*, ALCenum, ALCsizei, ALCint*))                            \
-  X(alcCaptureOpenDevice, ALCdevice*(const ALCchar*, ALCuint, ALCenum, ALCsizei))            \
-  X(alcCaptureCloseDevice, ALCboolean(ALCdevice*))                                           \
-  X(alcCaptureStart, void(ALCdevice*))                                                       \
-  X(alcCaptureStop, void(ALCdevice*))                                                        \
+#define CHAINBALLS_AL_ENTRIES(X)                                                  \
+  X(alEnable, void(ALenum))                                                       \
+  X(alDisable, void(ALenum))                                                      \
+  X(alIsEnabled, ALboolean(ALenum))                                               \
+  X(alHint, void(ALenum, ALenum))                                                 \
+  X(alGetBooleanv, void(ALenum, ALboolean*))                                      \
+  X(alGetIntegerv, void(ALenum, ALint*))                                          \
+  X(alGetFloatv, void(ALenum, ALfloat*))                                          \
+  X(alGetDoublev, void(ALenum, ALdouble*))                                        \
+  X(alGetString, const ALchar*(ALenum))                                           \
+  X(alGetBoolean, ALboolean(ALenum))                                              \
+  X(alGetInteger, ALint(ALenum))                                                  \
+  X(alGetFloat, ALfloat(ALenum))                                                  \
+  X(alGetDouble, ALdouble(ALenum))                                                \
+  X(alGetError, ALenum())                                                         \
+  X(alIsExtensionPresent, ALboolean(const ALchar*))                               \
+  X(alGetEnumValue, ALenum(const ALchar*))                                        \
+  X(alListenerf, void(ALenum, ALfloat))                                           \
+  X(alListener3f, void(ALenum, ALfloat, ALfloat, ALfloat))                        \
+  X(alListenerfv, void(ALenum, const ALfloat*))                                   \
+  X(alListeneri, void(ALenum, ALint))                                             \
+  X(alListener3i, void(ALenum, ALint, ALint, ALint))                              \
+  X(alListeneriv, void(ALenum, const ALint*))                                     \
+  X(alGetListeneriv, void(ALenum, ALint*))                                        \
+  X(alGetListenerfv, void(ALenum, ALfloat*))                                      \
+  X(alGenSources, void(ALsizei, ALuint*))                                         \
+  X(alDeleteSources, void(ALsizei, const ALuint*))                                \
+  X(alIsSource, ALboolean(ALuint))                                                \
+  X(alSourcei, void(ALuint, ALenum, ALint))                                       \
+  X(alSource3i, void(ALuint, ALenum, ALint, ALint, ALint))                        \
+  X(alSourceiv, void(ALuint, ALenum, const ALint*))                               \
+  X(alSourcef, void(ALuint, ALenum, ALfloat))                                     \
+  X(alSource3f, void(ALuint, ALenum, ALfloat, ALfloat, ALfloat))                  \
+  X(alSourcefv, void(ALuint, ALenum, const ALfloat*))                             \
+  X(alGetSourcei, void(ALuint, ALenum, ALint*))                                   \
+  X(alGetSource3i, void(ALuint, ALenum, ALint*, ALint*, ALint*))                  \
+  X(alGetSourceiv, void(ALuint, ALenum, ALint*))                                  \
+  X(alGetSourcef, void(ALuint, ALenum, ALfloat*))                                 \
+  X(alGetSource3f, void(ALuint, ALenum, ALfloat*, ALfloat*, ALfloat*))            \
+  X(alGetSourcefv, void(ALuint, ALenum, ALfloat*))                                \
+  X(alSourcePlay, void(ALuint))                                                   \
+  X(alSourcePause, void(ALuint))                                                  \
+  X(alSourceStop, void(ALuint))                                                   \
+  X(alSourceRewind, void(ALuint))                                                 \
+  X(alSourcePlayv, void(ALsizei, const ALuint*))                                  \
+  X(alSourceStopv, void(ALsizei, const ALuint*))                                  \
+  X(alSourceRewindv, void(ALsizei, const ALuint*))                                \
+  X(alSourcePausev, void(ALsizei, const ALuint*))                                 \
+  X(alGenBuffers, void(ALsizei, ALuint*))                                         \
+  X(alDeleteBuffers, void(ALsizei, const ALuint*))                                \
+  X(alIsBuffer, ALboolean(ALuint))                                                \
+  X(alBufferData, void(ALuint, ALenum, const ALvoid*, ALsizei, ALsizei))          \
+  X(alBufferi, void(ALuint, ALenum, ALint))                                       \
+  X(alBuffer3i, void(ALuint, ALenum, ALint, ALint, ALint))                        \
+  X(alBufferiv, void(ALuint, ALenum, const ALint*))                               \
+  X(alBufferf, void(ALuint, ALenum, ALfloat))                                     \
+  X(alBuffer3f, void(ALuint, ALenum, ALfloat, ALfloat, ALfloat))                  \
+  X(alBufferfv, void(ALuint, ALenum, const ALfloat*))                             \
+  X(alGetBufferi, void(ALuint, ALenum, ALint*))                                   \
+  X(alGetBuffer3i, void(ALuint, ALenum, ALint*, ALint*, ALint*))                  \
+  X(alGetBufferiv, void(ALuint, ALenum, ALint*))                                  \
+  X(alGetBufferf, void(ALuint, ALenum, ALfloat*))                                 \
+  X(alGetBuffer3f, void(ALuint, ALenum, ALfloat*, ALfloat*, ALfloat*))            \
+  X(alGetBufferfv, void(ALuint, ALenum, ALfloat*))                                \
+  X(alSourceQueueBuffers, void(ALuint, ALsizei, const ALuint*))                   \
+  X(alSourceUnqueueBuffers, void(ALuint, ALsizei, ALuint*))                       \
+  X(alDistanceModel, void(ALenum))                                                \
+  X(alDopplerFactor, void(ALfloat))                                               \
+  X(alDopplerVelocity, void(ALfloat))                                             \
+  X(alSpeedOfSound, void(ALfloat))                                                \
+  X(alcCreateContext, ALCcontext*(ALCdevice*, const ALCint*))                     \
+  X(alcMakeContextCurrent, ALCboolean(ALCcontext*))                               \
+  X(alcProcessContext, void(ALCcontext*))                                         \
+  X(alcSuspendContext, void(ALCcontext*))                                         \
+  X(alcDestroyContext, void(ALCcontext*))                                         \
+  X(alcGetError, ALCenum(ALCdevice*))                                             \
+  X(alcGetCurrentContext, ALCcontext*())                                          \
+  X(alcOpenDevice, ALCdevice*(const ALCchar*))                                    \
+  X(alcCloseDevice, ALCboolean(ALCdevice*))                                       \
+  X(alcIsExtensionPresent, ALCboolean(ALCdevice*, const ALCchar*))                \
+  X(alcGetProcAddress, void*(ALCdevice*, const ALCchar*))                         \
+  X(alcGetEnumValue, ALCenum(ALCdevice*, const ALCchar*))                         \
+  X(alcGetContextsDevice, ALCdevice*(ALCcontext*))                                \
+  X(alcGetString, const ALCchar*(ALCdevice*, ALCenum))                            \
+  X(alcGetIntegerv, void(ALCdevice*, ALCenum, ALCsizei, ALCint*))                 \
+  X(alcCaptureOpenDevice, ALCdevice*(const ALCchar*, ALCuint, ALCenum, ALCsizei)) \
+  X(alcCaptureCloseDevice, ALCboolean(ALCdevice*))                                \
+  X(alcCaptureStart, void(ALCdevice*))                                            \
+  X(alcCaptureStop, void(ALCdevice*))                                             \
   X(alcCaptureSamples, void(ALCdevice*, ALCvoid*, ALCsizei))
 
 // NOLINTNEXTLINE(bugprone-macro-parentheses): `name` is the variable declared, not an expression.

@@ -136,8 +136,8 @@ bool ReadEnd(png_structp png) {
 }
 
 std::string TooLarge(std::uint32_t width, std::uint32_t height) {
-  return "picture too large: " + std::to_string(width) + " x " + std::to_string(height) +
-         " (limit " + std::to_string(kMaxPngSide) + " x " + std::to_string(kMaxPngSide) + ")";
+  return "picture too large: " + std::to_string(width) + " x " + std::to_string(height) + " (limit " +
+         std::to_string(kMaxPngSide) + " x " + std::to_string(kMaxPngSide) + ")";
 }
 
 [[noreturn]] void Fail(const Source& src) {
@@ -194,8 +194,9 @@ platform::TGLImage Decode(Source& src) {
     throw PngError("damaged PNG picture (row size out of range)");
   const std::size_t total = rowBytes * layout.height;
   if (total > kMaxPngBytes)
-    throw PngError("picture too large: " + std::to_string(layout.width) + " x " + std::to_string(layout.height) +
-                   " takes " + std::to_string((total + (1u << 20) - 1) >> 20) + " MiB decoded (limit " +
+    throw PngError("picture too large: " + std::to_string(layout.width) + " x " +
+                   std::to_string(layout.height) + " takes " +
+                   std::to_string((total + (1u << 20) - 1) >> 20) + " MiB decoded (limit " +
                    std::to_string(kMaxPngBytes >> 20) + " MiB)");
 
   if (layout.passes > 1) {
@@ -204,8 +205,7 @@ platform::TGLImage Decode(Source& src) {
     for (int pass = 0; pass < layout.passes; ++pass)
       if (!ReadRows(reader.png(), image.pixels.data(), rowBytes, layout.height)) Fail(src);
   } else {
-    const png_uint_32 batch =
-        static_cast<png_uint_32>(std::max<std::size_t>(1, kRowBatchBytes / rowBytes));
+    const png_uint_32 batch = static_cast<png_uint_32>(std::max<std::size_t>(1, kRowBatchBytes / rowBytes));
     image.pixels.reserve(total);
     for (png_uint_32 y = 0; y < layout.height;) {
       const png_uint_32 count = std::min(batch, layout.height - y);

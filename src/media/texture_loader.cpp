@@ -55,8 +55,8 @@ void LoadTexture(const std::string& requested, platform::TGLMaterial& material, 
   file.open(path, std::ios::binary);
   if (!file) {
     const int error = errno;
-    throw std::runtime_error(shown + ": cannot open (" +
-                             (error ? std::strerror(error) : "unknown reason") + ")");
+    throw std::runtime_error(shown + ": cannot open (" + (error ? std::strerror(error) : "unknown reason") +
+                             ")");
   }
   try {
     LoadTextureFromStream(file, material);

@@ -21,9 +21,7 @@ std::uint32_t U32(const unsigned char* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
-std::uint16_t U16(const unsigned char* p) {
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 // The sub-format of a WAVE_FORMAT_EXTENSIBLE file that holds plain PCM.
 constexpr unsigned char kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
@@ -69,9 +67,9 @@ bool IsPcm(std::istream& stream, const unsigned char* header, std::uint32_t fmtS
 // The bytes of a data chunk to take: never more than the stream really holds, and whole frames
 // where the layout is known (frameBytes > 0), since the audio library refuses a part frame.
 std::streamoff DataLength(std::uint32_t chunkSize, std::streamoff remaining, int frameBytes) {
-  std::streamoff length = std::min<std::streamoff>(
-      {static_cast<std::streamoff>(chunkSize), std::max<std::streamoff>(0, remaining),
-       std::numeric_limits<ALsizei>::max()});
+  std::streamoff length = std::min<std::streamoff>({static_cast<std::streamoff>(chunkSize),
+                                                    std::max<std::streamoff>(0, remaining),
+                                                    std::numeric_limits<ALsizei>::max()});
   if (frameBytes > 0) length -= length % frameBytes;
   return length;
 }
@@ -144,8 +142,7 @@ bool ReadWave(std::istream& stream, ALenum& format, void*& data, ALsizei& size, 
   return result;
 }
 
-bool ReadWaveFile(const std::string& fileName, ALenum& format, void*& data, ALsizei& size,
-                  ALsizei& freq) {
+bool ReadWaveFile(const std::string& fileName, ALenum& format, void*& data, ALsizei& size, ALsizei& freq) {
   const auto path = platform::findGameFile(fileName);
   if (!path) {
     std::string spelled = fileName;

@@ -20,8 +20,7 @@ bool ReadWave(std::istream& stream, ALenum& format, void*& data, ALsizei& size, 
 // Opens the file for reading and runs ReadWave over it. A file that cannot be opened raises
 // std::system_error (also a folder or anything else that is not a regular file); nothing is
 // allocated or written then. The name may use backslashes.
-bool ReadWaveFile(const std::string& fileName, ALenum& format, void*& data, ALsizei& size,
-                  ALsizei& freq);
+bool ReadWaveFile(const std::string& fileName, ALenum& format, void*& data, ALsizei& size, ALsizei& freq);
 void FreeWave(void* data);
 
 }  // namespace openal

@@ -14,11 +14,26 @@
 namespace {
 
 // The functions both builds export under their own names.
-const std::set<std::string> kExported = {
-    "alcOpenDevice",  "alcCreateContext", "alcMakeContextCurrent", "alcGetCurrentContext", "alcGetContextsDevice",
-    "alcDestroyContext", "alcCloseDevice", "alGenBuffers",         "alDeleteBuffers",      "alGenSources",
-    "alDeleteSources", "alBufferData",    "alSourcei",             "alSourcef",            "alSourcefv",
-    "alListenerf",    "alListenerfv",     "alSourcePlay",          "alSpeedOfSound",       "alGetError"};
+const std::set<std::string> kExported = {"alcOpenDevice",
+                                         "alcCreateContext",
+                                         "alcMakeContextCurrent",
+                                         "alcGetCurrentContext",
+                                         "alcGetContextsDevice",
+                                         "alcDestroyContext",
+                                         "alcCloseDevice",
+                                         "alGenBuffers",
+                                         "alDeleteBuffers",
+                                         "alGenSources",
+                                         "alDeleteSources",
+                                         "alBufferData",
+                                         "alSourcei",
+                                         "alSourcef",
+                                         "alSourcefv",
+                                         "alListenerf",
+                                         "alListenerfv",
+                                         "alSourcePlay",
+                                         "alSpeedOfSound",
+                                         "alGetError"};
 
 std::string Calls() {
   auto log = reinterpret_cast<const char* (*)()>(platform::getSymbol(openal::AudioLibrary(), "fakeal_log"));
@@ -33,7 +48,8 @@ void ResetCalls() {
 // Every entry's bound address, by name, in the order of binding.
 std::vector<std::pair<std::string, void*>> Table() {
   std::vector<std::pair<std::string, void*>> t;
-#define CHAINBALLS_AL_COLLECT(name, signature) t.emplace_back(#name, reinterpret_cast<void*>(openal::name.get()));
+#define CHAINBALLS_AL_COLLECT(name, signature) \
+  t.emplace_back(#name, reinterpret_cast<void*>(openal::name.get()));
   CHAINBALLS_AL_ENTRIES(CHAINBALLS_AL_COLLECT)
 #undef CHAINBALLS_AL_COLLECT
   return t;
@@ -131,7 +147,8 @@ TEST_F(Binding, OpenAndCloseTheDeviceInOrder) {
        "alcDestroyContext(context)\nalcCloseDevice(device)\n"},
       {"no device", "FAKEAL_NO_DEVICE", false, "alcOpenDevice(null)\nalcGetCurrentContext()\n"},
       {"no context", "FAKEAL_NO_CONTEXT", false,
-       "alcOpenDevice(null)\nalcCreateContext(device,null)\nalcCloseDevice(device)\nalcGetCurrentContext()\n"},
+       "alcOpenDevice(null)\nalcCreateContext(device,null)\nalcCloseDevice(device)\nalcGetCurrentContext()"
+       "\n"},
   };
   ASSERT_TRUE(openal::LoadAudioLibrary(FAKEAL_PLAIN_LIB));
   for (const Case& c : cases) {

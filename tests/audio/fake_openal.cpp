@@ -204,7 +204,7 @@ EXPORT void* alGetProcAddress(const char* name) {
   FAKEAL_ENTRY(alSourcei) FAKEAL_ENTRY(alSourcef) FAKEAL_ENTRY(alSourcefv) FAKEAL_ENTRY(alListenerf)
   FAKEAL_ENTRY(alListenerfv) FAKEAL_ENTRY(alSourcePlay) FAKEAL_ENTRY(alGetError)
 #undef FAKEAL_ENTRY
-// clang-format on
-  return nullptr;
+      // clang-format on
+      return nullptr;
 }
 #endif

@@ -37,8 +37,7 @@ struct Scratch {
   fs::path dir;
   Scratch() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() /
-          ("chainballs-audio-" + std::to_string(getpid()) + "-" + info->name());
+    dir = fs::temp_directory_path() / ("chainballs-audio-" + std::to_string(getpid()) + "-" + info->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -51,7 +50,8 @@ struct ProbeRun {
   std::string err;
 };
 
-ProbeRun RunProbe(const Scratch& s, const std::string& env, const fs::path& workDir, const std::string& args) {
+ProbeRun RunProbe(const Scratch& s, const std::string& env, const fs::path& workDir,
+                  const std::string& args) {
   const fs::path out = s.dir / "probe.out", err = s.dir / "probe.err";
   const std::string cmd = "env " + env + " '" MUSIC_PROBE "' '" + workDir.string() + "' " + args + " >'" +
                           out.string() + "' 2>'" + err.string() + "'";
@@ -68,8 +68,9 @@ ProbeRun RunProbe(const Scratch& s, const std::string& env, const fs::path& work
 const std::string kFake = "LD_LIBRARY_PATH=" FAKEAL_SYSTEM_DIR;
 // Root reads any file: the probe then runs without the capabilities that allow it.
 const std::string kNoOverride =
-    geteuid() == 0 ? " setpriv --bounding-set=-dac_override,-dac_read_search --inh-caps=-dac_override,-dac_read_search"
-                   : "";
+    geteuid() == 0
+        ? " setpriv --bounding-set=-dac_override,-dac_read_search --inh-caps=-dac_override,-dac_read_search"
+        : "";
 
 // The same checksum the stand-in writes for alBufferData.
 std::uint32_t Checksum(const void* data, int size) {
@@ -104,7 +105,8 @@ TEST(Music, PlaysFromConstructionToDestructionAndMKeyMutes) {
   const ProbeRun run = RunProbe(s, kFake, CHAINBALLS_DATA_DIR, "0 MNM");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  const std::string upload = "alBufferData(7,0x1103," + std::to_string(size) + ",44100,sum=" + std::to_string(sum) + ")\n";
+  const std::string upload = "alBufferData(7,0x1103," + std::to_string(size) +
+                             ",44100,sum=" + std::to_string(sum) + ")\n";
   EXPECT_EQ(run.calls,
             "alcOpenDevice(null)\n"
             "alcCreateContext(device,null)\n"
@@ -140,7 +142,8 @@ TEST(Music, CloseButtonStopsTheMusicThenClosesTheDeviceThenTheGameExitsZero) {
   const fs::path log = s.dir / "calls.log", err = s.dir / "game.err";
   const std::string cmd = "env " + kFake + " FAKEAL_CLOSE_WINDOW=1 FAKEAL_LOG_FILE='" + log.string() +
                           "' SDL_VIDEODRIVER=offscreen XDG_RUNTIME_DIR='" CHAINBALLS_TEST_XDG
-                          "' timeout 60 '" CHAINBALLS_BINARY "' >/dev/null 2>'" + err.string() + "'";
+                          "' timeout 60 '" CHAINBALLS_BINARY "' >/dev/null 2>'" +
+                          err.string() + "'";
   const int raw = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(raw)) << raw;
   EXPECT_EQ(WEXITSTATUS(raw), 0) << ReadText(err);  // 124: the close button did not end it
@@ -178,7 +181,8 @@ TEST(Music, DamagedBallPictureAtStartStopsTheMusicThenEndsWithStatusOne) {
   }
   const std::string cmd = "cd '" + data.string() + "' && env " + kFake + " FAKEAL_LOG_FILE='" + log.string() +
                           "' SDL_VIDEODRIVER=offscreen XDG_RUNTIME_DIR='" CHAINBALLS_TEST_XDG
-                          "' timeout 60 '" CHAINBALLS_BINARY "' >/dev/null 2>'" + err.string() + "'";
+                          "' timeout 60 '" CHAINBALLS_BINARY "' >/dev/null 2>'" +
+                          err.string() + "'";
   const int raw = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(raw)) << raw;
   const std::string said = ReadText(err);
@@ -214,13 +218,16 @@ TEST(Music, SilentWithOneLineWhenItCannotPlay) {
     std::string calls;
     const char* why;
   } cases[] = {
-      {"library that does not load", "LD_LIBRARY_PATH=<broken>", nullptr, "", "libopenal.so.1 cannot be loaded"},
-      {"library without alSourcePlay", "LD_LIBRARY_PATH=" FAKEAL_INCOMPLETE_DIR, "ok", "", "libopenal.so.1 has no alSourcePlay"},
+      {"library that does not load", "LD_LIBRARY_PATH=<broken>", nullptr, "",
+       "libopenal.so.1 cannot be loaded"},
+      {"library without alSourcePlay", "LD_LIBRARY_PATH=" FAKEAL_INCOMPLETE_DIR, "ok", "",
+       "libopenal.so.1 has no alSourcePlay"},
       {"no device", kFake + " FAKEAL_NO_DEVICE=1", "ok", "alcOpenDevice(null)\n", "no audio device"},
       {"no context", kFake + " FAKEAL_NO_CONTEXT=1", "ok",
        "alcOpenDevice(null)\nalcCreateContext(device,null)\nalcCloseDevice(device)\n", "no audio device"},
       {"no tune file", kFake, nullptr, "", "cannot open Sounds\\back.wav: No such file or directory"},
-      {"unreadable tune file", kFake + kNoOverride, "unreadable", "", "cannot open Sounds\\back.wav: Permission denied"},
+      {"unreadable tune file", kFake + kNoOverride, "unreadable", "",
+       "cannot open Sounds\\back.wav: Permission denied"},
       {"no data chunk", kFake, "nodata", "", "Sounds\\back.wav holds no sound data"},
       {"24-bit tune", kFake, "bits24", "", "Sounds\\back.wav is not 8 or 16-bit mono or stereo PCM"},
   };
@@ -231,12 +238,13 @@ TEST(Music, SilentWithOneLineWhenItCannotPlay) {
     fs::create_directories(work);
     WriteBytes(s.dir / "broken" / "libopenal.so.1", "not a library");
     std::string env = c.env;
-    if (const auto at = env.find("<broken>"); at != std::string::npos) env.replace(at, 8, (s.dir / "broken").string());
+    if (const auto at = env.find("<broken>"); at != std::string::npos)
+      env.replace(at, 8, (s.dir / "broken").string());
     if (c.tune != nullptr) {
       const std::string name = c.tune;
       WriteBytes(work / "Sounds" / "back.wav",
                  name == "ok" || name == "unreadable" ? stereo
-                 : name == "nodata" ? Riff(2, 16, std::string("LIST\4\0\0\0INFO", 12))
+                 : name == "nodata"                   ? Riff(2, 16, std::string("LIST\4\0\0\0INFO", 12))
                                     : Riff(2, 24, std::string("data\6\0\0\0\1\2\3\4\5\6", 14)));
     }
     if (std::string(c.tune ? c.tune : "") == "unreadable")
@@ -322,14 +330,18 @@ std::string Le16(std::uint16_t v) { return {char(v), char(v >> 8)}; }
 std::string Tune(std::uint16_t tag, std::uint16_t channels, std::uint16_t bits, std::uint32_t rate,
                  const std::string& chunks, const std::string& extension = "") {
   const std::uint16_t align = static_cast<std::uint16_t>(channels * bits / 8);
-  const std::string fmt = Le16(tag) + Le16(channels) + Le32(rate) + Le32(rate * align) + Le16(align) + Le16(bits) + extension;
+  const std::string fmt = Le16(tag) + Le16(channels) + Le32(rate) + Le32(rate * align) + Le16(align) +
+                          Le16(bits) + extension;
   const std::string body = "WAVEfmt " + Le32(static_cast<std::uint32_t>(fmt.size())) + fmt + chunks;
   return "RIFF" + Le32(static_cast<std::uint32_t>(body.size())) + body;
 }
-std::string Data(const std::string& bytes) { return "data" + Le32(static_cast<std::uint32_t>(bytes.size())) + bytes; }
+std::string Data(const std::string& bytes) {
+  return "data" + Le32(static_cast<std::uint32_t>(bytes.size())) + bytes;
+}
 // The extensible fmt chunk's 24 more bytes, with the sub-format's first field.
 std::string Extensible(std::uint16_t bits, std::uint32_t subFormat) {
-  return Le16(22) + Le16(bits) + Le32(3) + Le32(subFormat) + std::string("\0\0\x10\0\x80\0\0\xAA\0\x38\x9B\x71", 12);
+  return Le16(22) + Le16(bits) + Le32(3) + Le32(subFormat) +
+         std::string("\0\0\x10\0\x80\0\0\xAA\0\x38\x9B\x71", 12);
 }
 
 const std::string kFrames = std::string("\1\0\2\0\3\0\4\0", 8);  // two 16-bit stereo frames
@@ -356,11 +368,14 @@ const std::string kPlays =
     "alSourcePlay(9)\nalDeleteSources(1,9)\nalDeleteBuffers(1,7)\n";
 // The stand-in's line for the upload of kFrames.
 std::string Upload(int rate) {
-  return "alBufferData(7,0x1103,8," + std::to_string(rate) + ",sum=" + std::to_string(Checksum(kFrames.data(), 8)) + ")\n";
+  return "alBufferData(7,0x1103,8," + std::to_string(rate) +
+         ",sum=" + std::to_string(Checksum(kFrames.data(), 8)) + ")\n";
 }
-const std::string kOpen = "alcOpenDevice(null)\nalcCreateContext(device,null)\nalcMakeContextCurrent(context)\nalGenBuffers(1)\n";
+const std::string kOpen =
+    "alcOpenDevice(null)\nalcCreateContext(device,null)\nalcMakeContextCurrent(context)\nalGenBuffers(1)\n";
 const std::string kClose =
-    "alcGetCurrentContext()\nalcGetContextsDevice(context)\nalcMakeContextCurrent(null)\nalcDestroyContext(context)\n"
+    "alcGetCurrentContext()\nalcGetContextsDevice(context)\nalcMakeContextCurrent(null)\nalcDestroyContext("
+    "context)\n"
     "alcCloseDevice(device)\n";
 
 }  // namespace
@@ -380,14 +395,14 @@ TEST(Music, PlaysOnlyATuneTheLibraryTakes) {
       {"0 Hz", Tune(1, 2, 16, 0, Data(kFrames)), "", "Sounds\\back.wav has a sample rate of 0 Hz"},
       {"384001 Hz", Tune(1, 2, 16, 384001, Data(kFrames)), "", "has a sample rate of 384001 Hz"},
       {"2^31 Hz", Tune(1, 2, 16, 0x80000000u, Data(kFrames)), "", "has a sample rate of 2147483648 Hz"},
-      {"cut mid-sample", Tune(1, 2, 16, 22050, Data(kFrames + "\5")),
-       Upload(22050), nullptr},
+      {"cut mid-sample", Tune(1, 2, 16, 22050, Data(kFrames + "\5")), Upload(22050), nullptr},
       {"empty data chunk", Tune(1, 2, 16, 22050, Data("")), "", "Sounds\\back.wav holds no sound data"},
-      {"less than a frame", Tune(1, 2, 16, 22050, Data("\1\2\3")), "", "Sounds\\back.wav holds no sound data"},
+      {"less than a frame", Tune(1, 2, 16, 22050, Data("\1\2\3")), "",
+       "Sounds\\back.wav holds no sound data"},
       {"A-law", Tune(6, 1, 8, 8000, Data(kFrames)), "", "is not 8 or 16-bit mono or stereo PCM"},
       {"mu-law", Tune(7, 1, 8, 8000, Data(kFrames)), "", "is not 8 or 16-bit mono or stereo PCM"},
-      {"extensible PCM", Tune(0xFFFE, 2, 16, 22050, Data(kFrames), Extensible(16, 1)),
-       Upload(22050), nullptr},
+      {"extensible PCM", Tune(0xFFFE, 2, 16, 22050, Data(kFrames), Extensible(16, 1)), Upload(22050),
+       nullptr},
       {"extensible float", Tune(0xFFFE, 2, 16, 22050, Data(kFrames), Extensible(16, 3)), "",
        "is not 8 or 16-bit mono or stereo PCM"},
       {"a folder", "dir", "", "cannot open Sounds\\back.wav: not a regular file"},
@@ -446,8 +461,10 @@ TEST(RealOpenAL, WithoutASoundCardTheGamesLineIsTheOnlyOutput) {
       {"the game's tune", tune, "no audio device can be opened"},
       {"cut mid-sample", tune.substr(0, 1000001), "no audio device can be opened"},
       {"A-law", Tune(6, 1, 8, 8000, Data(kFrames)), "Sounds\\back.wav is not 8 or 16-bit mono or stereo PCM"},
-      {"mu-law", Tune(7, 1, 8, 8000, Data(kFrames)), "Sounds\\back.wav is not 8 or 16-bit mono or stereo PCM"},
-      {"0 Hz", Tune(1, 2, 16, 0, Data(kFrames)), "Sounds\\back.wav has a sample rate of 0 Hz (1 to 384000 Hz play)"},
+      {"mu-law", Tune(7, 1, 8, 8000, Data(kFrames)),
+       "Sounds\\back.wav is not 8 or 16-bit mono or stereo PCM"},
+      {"0 Hz", Tune(1, 2, 16, 0, Data(kFrames)),
+       "Sounds\\back.wav has a sample rate of 0 Hz (1 to 384000 Hz play)"},
       {"a folder", "dir", "cannot open Sounds\\back.wav: not a regular file"},
   };
   for (const Case& c : cases) {
@@ -468,7 +485,8 @@ TEST(RealOpenAL, TheUsersOwnLogLevelStays) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.err.find("AL lib: (EE)"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("chainballs: no music: no audio device can be opened\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("chainballs: no music: no audio device can be opened\n"), std::string::npos)
+      << run.err;
 }
 
 // A tune cut mid-sample plays its whole frames through the real library.

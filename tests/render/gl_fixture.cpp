@@ -31,7 +31,8 @@ TGLImage Solid(int w, int h, Rgba c, int channels) {
       img.pixels.push_back(static_cast<std::uint8_t>(c[0]));
       if (channels == 2) img.pixels.push_back(static_cast<std::uint8_t>(c[3]));
     } else {
-      for (std::size_t k = 0; k < static_cast<std::size_t>(channels); ++k) img.pixels.push_back(static_cast<std::uint8_t>(c[k]));
+      for (std::size_t k = 0; k < static_cast<std::size_t>(channels); ++k)
+        img.pixels.push_back(static_cast<std::uint8_t>(c[k]));
     }
   }
   return img;
@@ -49,7 +50,8 @@ TGLSprite* AddPictureSprite(TGLBaseSceneObject* parent, float x, float y, Rgba c
 
 Rgba PixelAt(const TGLImage& frame, int x, int y) {
   const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width) +
-                         static_cast<std::size_t>(x)) * 4;
+                         static_cast<std::size_t>(x)) *
+                        4;
   return {frame.pixels[i], frame.pixels[i + 1], frame.pixels[i + 2], frame.pixels[i + 3]};
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/bitmap_font.h"
 #include "platform/scene/sprites.h"
+#include "platform/text/bitmap_font.h"
 #include "platform/window/application.h"
 
 namespace rtest {

@@ -34,8 +34,7 @@ inline constexpr Rgb kFieldLight = hex(0x2A3446);
 // The four ball colours, index = the digit of spN.png. Okabe-Ito hues that stay apart for
 // protan, deutan and tritan eyes (worst simulated pair still about 20 dE) and stand out
 // from the dark field: vermillion, sky blue, yellow, reddish purple.
-inline constexpr Rgb kBallColours[4] = {hex(0xD55E00), hex(0x56B4E9), hex(0xF0E442),
-                                        hex(0xCC79A7)};
+inline constexpr Rgb kBallColours[4] = {hex(0xD55E00), hex(0x56B4E9), hex(0xF0E442), hex(0xCC79A7)};
 
 void set_source(cairo_t* cr, Rgb c, double alpha = 1.0);
 void add_stop(cairo_pattern_t* p, double offset, Rgb c, double alpha = 1.0);
@@ -109,13 +108,11 @@ struct TextStyle {
 
 // Text set with Pango in the current user space, centred on cx with its top at y.
 // Returns the height of the laid-out text in user units.
-double draw_text_centred(cairo_t* cr, std::string_view utf8, double cx, double y,
-                         const TextStyle& style);
+double draw_text_centred(cairo_t* cr, std::string_view utf8, double cx, double y, const TextStyle& style);
 
 // Same layout, but a blurred halo in the given colour under the text (drawn on the target).
-void draw_text_glow(cairo_t* cr, int width, int height, std::string_view utf8, double cx,
-                    double y, const TextStyle& style, Rgb glow, double glow_alpha,
-                    int glow_radius);
+void draw_text_glow(cairo_t* cr, int width, int height, std::string_view utf8, double cx, double y,
+                    const TextStyle& style, Rgb glow, double glow_alpha, int glow_radius);
 
 // ---- writers (output.cpp) ------------------------------------------------------------------
 

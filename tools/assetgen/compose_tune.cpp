@@ -56,8 +56,8 @@ struct Mix {
 enum class Voice { pad, bass, bell, pluck };
 
 // One note: start and held length in seconds. The sound rings on after the held length.
-void note(Mix& mix, const SineTable& sine, Voice voice, double start, double held, int midi,
-          double gain, double pan) {
+void note(Mix& mix, const SineTable& sine, Voice voice, double start, double held, int midi, double gain,
+          double pan) {
   const double f = pitch(midi);
   double attack = 0.005, decay = 1.0, release = 0.4, tail = 3.0;
   switch (voice) {
@@ -76,7 +76,8 @@ void note(Mix& mix, const SineTable& sine, Voice voice, double start, double hel
     double v = 0;
     switch (voice) {
       case Voice::pad:  // two voices a few cents apart beat slowly against each other
-        v = sine(f * 1.0017 * t) + sine(f * 0.9983 * t + 0.3) + 0.3 * sine(2 * f * t) + 0.12 * sine(3 * f * t);
+        v = sine(f * 1.0017 * t) + sine(f * 0.9983 * t + 0.3) + 0.3 * sine(2 * f * t) +
+            0.12 * sine(3 * f * t);
         v *= 0.5;
         break;
       case Voice::bass: v = sine(f * t) + 0.25 * sine(2 * f * t + 0.1); break;
@@ -168,7 +169,8 @@ Mix compose() {
     const Chord& chord = kProgression[c];
     const double at = c * kBeatsPerChord * kBeat;
     const double span = kBeatsPerChord * kBeat;
-    for (int i = 0; i < 4; ++i) note(mix, sine, Voice::pad, at, span, chord.pad[static_cast<std::size_t>(i)], 0.07, -0.45 + 0.3 * i);
+    for (int i = 0; i < 4; ++i)
+      note(mix, sine, Voice::pad, at, span, chord.pad[static_cast<std::size_t>(i)], 0.07, -0.45 + 0.3 * i);
     note(mix, sine, Voice::bass, at, 4 * kBeat, chord.bass, 0.22, 0);
     note(mix, sine, Voice::bass, at + 4 * kBeat, 4 * kBeat, chord.bass, 0.16, 0);
     for (const Tone& t : kMelody[c])
@@ -176,7 +178,8 @@ Mix compose() {
     for (int b = 0; b < kBeatsPerChord; ++b) {
       const double accent = b % 4 == 0 ? 1.0 : 0.7;
       note(mix, sine, Voice::pluck, at + b * kBeat + 0.5 * kBeat, 0.3 * kBeat,
-           chord.pad[static_cast<std::size_t>(kPluckOrder[b])] + 12, 0.045 * accent, b % 2 == 0 ? -0.55 : 0.55);
+           chord.pad[static_cast<std::size_t>(kPluckOrder[b])] + 12, 0.045 * accent,
+           b % 2 == 0 ? -0.55 : 0.55);
     }
   }
   return mix;
@@ -218,7 +221,8 @@ void write_tune(const fs::path& data_dir) {
   Mix mix = compose();
   add_room(mix);
   float peak = 0;
-  for (std::size_t i = 0; i < kFrames; ++i) peak = std::max({peak, std::fabs(mix.left[i]), std::fabs(mix.right[i])});
+  for (std::size_t i = 0; i < kFrames; ++i)
+    peak = std::max({peak, std::fabs(mix.left[i]), std::fabs(mix.right[i])});
   const double scale = peak > 0 ? std::pow(10.0, -3.0 / 20) / peak : 0;  // peak at -3 dBFS
 
   const std::uint32_t dataBytes = static_cast<std::uint32_t>(kFrames * 4);

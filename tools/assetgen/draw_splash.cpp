@@ -80,9 +80,8 @@ Surface draw_logo(int scale) {
       {470, 170, 66, 2, 0.85},  {566, 262, 44, 1, 1.00},
   };
   static const Ball balls[] = {
-      {566, 262, 17, 1}, {640, 318, 16, 3}, {598, 388, 15, 0}, {64, 120, 15, 2},
-      {178, 408, 13, 3}, {402, 396, 15, 2}, {330, 64, 14, 1},  {648, 64, 12, 0},
-      {40, 404, 11, 0},
+      {566, 262, 17, 1}, {640, 318, 16, 3}, {598, 388, 15, 0}, {64, 120, 15, 2}, {178, 408, 13, 3},
+      {402, 396, 15, 2}, {330, 64, 14, 1},  {648, 64, 12, 0},  {40, 404, 11, 0},
   };
   draw_scene(cr, blasts, std::size(blasts), balls, std::size(balls));
 
@@ -124,7 +123,10 @@ Surface draw_title(int scale) {
 
   // Decoration kept to the edges so the text sits on a calm middle.
   static const Blast blasts[] = {
-      {70, 70, 104, 3, 0.45}, {600, 376, 120, 1, 0.40}, {650, 70, 54, 0, 0.55}, {40, 380, 60, 2, 0.45},
+      {70, 70, 104, 3, 0.45},
+      {600, 376, 120, 1, 0.40},
+      {650, 70, 54, 0, 0.55},
+      {40, 380, 60, 2, 0.45},
   };
   static const Ball balls[] = {
       {70, 70, 16, 3},   {128, 150, 11, 1}, {612, 150, 12, 2}, {650, 70, 12, 0},
@@ -181,10 +183,12 @@ void write_splash_source(const fs::path& generated_dir, const fs::path& preview_
     write_png(logo2x.get(), preview_dir / "splash_logo@2x.png");
     write_png(title2x.get(), preview_dir / "splash_title@2x.png");
   }
-  const std::vector<unsigned char> jpegs[] = {
-      encode_jpeg(logo.get(), kJpegQuality), encode_jpeg(title.get(), kJpegQuality),
-      encode_jpeg(logo2x.get(), kJpegQuality), encode_jpeg(title2x.get(), kJpegQuality)};
-  const char* const names[] = {"kSplashLogoJpeg", "kSplashTitleJpeg", "kSplashLogoJpeg2x", "kSplashTitleJpeg2x"};
+  const std::vector<unsigned char> jpegs[] = {encode_jpeg(logo.get(), kJpegQuality),
+                                              encode_jpeg(title.get(), kJpegQuality),
+                                              encode_jpeg(logo2x.get(), kJpegQuality),
+                                              encode_jpeg(title2x.get(), kJpegQuality)};
+  const char* const names[] = {"kSplashLogoJpeg", "kSplashTitleJpeg", "kSplashLogoJpeg2x",
+                               "kSplashTitleJpeg2x"};
   const char* const files[] = {"logo.jpg", "title.jpg", "logo@2x.jpg", "title@2x.jpg"};
   std::string src =
       "// Drawn by tools/assetgen at build time; do not edit.\n"

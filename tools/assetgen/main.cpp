@@ -70,8 +70,10 @@ int main(int argc, char** argv) {
     return 0;
   } catch (const UsageError& e) {
     std::fprintf(stderr, "assetgen: %s\n", e.what());
-    std::fprintf(stderr, "usage: assetgen --data <data dir> --generated <generated sources dir> [--preview <dir>] [--icons <dir>]\n"
-                         "       assetgen --web-font <dir>\n");
+    std::fprintf(stderr,
+                 "usage: assetgen --data <data dir> --generated <generated sources dir> [--preview <dir>] "
+                 "[--icons <dir>]\n"
+                 "       assetgen --web-font <dir>\n");
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "assetgen: %s\n", e.what());

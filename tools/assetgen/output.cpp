@@ -51,7 +51,8 @@ bool write_rgba_png(std::FILE* f, const unsigned char* rgba, int w, int h, char*
   png_set_compression_level(png, 0);
   png_write_info(png, info);
   for (int y = 0; y < h; ++y)
-    png_write_row(png, const_cast<png_bytep>(rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4));
+    png_write_row(png, const_cast<png_bytep>(rgba +
+                                             static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4));
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;

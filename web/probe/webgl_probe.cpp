@@ -30,8 +30,8 @@ void Frame() {
     const double sx = bufferWidth / cssWidth, sy = bufferHeight / cssHeight;
     const int half = static_cast<int>(10 * sx);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<int>(clickX * sx) - half, bufferHeight - static_cast<int>(clickY * sy) - half, 2 * half,
-              2 * half);
+    glScissor(static_cast<int>(clickX * sx) - half, bufferHeight - static_cast<int>(clickY * sy) - half,
+              2 * half, 2 * half);
     glClearColor(1, 0.5f, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
   }
@@ -55,8 +55,9 @@ int main() {
   emscripten_webgl_make_context_current(context);
   emscripten_get_canvas_element_size("#canvas", &bufferWidth, &bufferHeight);
   emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
-  std::printf("probe: %s, buffer %d x %d, client %g x %g\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-              bufferWidth, bufferHeight, cssWidth, cssHeight);
+  std::printf("probe: %s, buffer %d x %d, client %g x %g\n",
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)), bufferWidth, bufferHeight, cssWidth,
+              cssHeight);
   emscripten_set_click_callback("#canvas", nullptr, EM_TRUE, OnClick);
   emscripten_set_main_loop(Frame, 0, 0);
   return 0;

@@ -12,7 +12,8 @@ platform::TGLImage DecodeJpeg(const std::uint8_t* data, std::size_t size, std::s
     return {};
   }
   if (size < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF) {
-    error = "Not a JPEG file: starts with 0x" + std::to_string(data[0]) + " 0x" + std::to_string(size > 1 ? data[1] : 0);
+    error = "Not a JPEG file: starts with 0x" + std::to_string(data[0]) + " 0x" +
+            std::to_string(size > 1 ? data[1] : 0);
     return {};
   }
   platform::TGLImage rgba = web::BrowserPicture(data, size, error);

@@ -41,12 +41,12 @@ void CheckHeader(const std::uint8_t* data, std::size_t size) {
   const std::size_t pixel = PixelBytes(data[24], data[25]);
   if (width == 0 || height == 0 || pixel == 0) throw PngError("damaged PNG picture (unexpected layout)");
   if (width > kMaxPngSide || height > kMaxPngSide)
-    throw PngError("picture too large: " + std::to_string(width) + " x " + std::to_string(height) + " (limit " +
-                   std::to_string(kMaxPngSide) + " x " + std::to_string(kMaxPngSide) + ")");
+    throw PngError("picture too large: " + std::to_string(width) + " x " + std::to_string(height) +
+                   " (limit " + std::to_string(kMaxPngSide) + " x " + std::to_string(kMaxPngSide) + ")");
   const std::size_t total = std::size_t{width} * height * pixel;
   if (total > kMaxPngBytes)
-    throw PngError("picture too large: " + std::to_string(width) + " x " + std::to_string(height) + " takes " +
-                   std::to_string((total + (1u << 20) - 1) >> 20) + " MiB decoded (limit " +
+    throw PngError("picture too large: " + std::to_string(width) + " x " + std::to_string(height) +
+                   " takes " + std::to_string((total + (1u << 20) - 1) >> 20) + " MiB decoded (limit " +
                    std::to_string(kMaxPngBytes >> 20) + " MiB)");
 }
 

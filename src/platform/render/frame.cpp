@@ -61,8 +61,14 @@ void blending(TBlendingMode mode, Look& look) {
   look.alphaRef = render::kKeepAll;
   switch (mode) {
     case TBlendingMode::bmOpaque: break;
-    case TBlendingMode::bmTransparency: look.blend = Blend::Alpha; look.alphaRef = render::kDropClear; break;
-    case TBlendingMode::bmAdditive: look.blend = Blend::Additive; look.alphaRef = render::kDropClear; break;
+    case TBlendingMode::bmTransparency:
+      look.blend = Blend::Alpha;
+      look.alphaRef = render::kDropClear;
+      break;
+    case TBlendingMode::bmAdditive:
+      look.blend = Blend::Additive;
+      look.alphaRef = render::kDropClear;
+      break;
     case TBlendingMode::bmAlphaTest50: look.alphaRef = render::kDropUnderHalf; break;
     case TBlendingMode::bmAlphaTest100: look.alphaRef = render::kDropUnderFull; break;
     case TBlendingMode::bmModulate: look.blend = Blend::Modulate; break;
@@ -73,7 +79,8 @@ void blending(TBlendingMode mode, Look& look) {
 ShaderKind kindOf(const Look& l) {
   const bool plain = l.color.r == 1 && l.color.g == 1 && l.color.b == 1 && l.color.a == 1 && l.mode == 0 &&
                      (l.alphaRef == render::kKeepAll ||
-                      (l.alphaRef == render::kDropClear && (l.blend == Blend::Alpha || l.blend == Blend::Additive)));
+                      (l.alphaRef == render::kDropClear &&
+                       (l.blend == Blend::Alpha || l.blend == Blend::Additive)));
   return plain ? ShaderKind::Plain : ShaderKind::General;
 }
 
@@ -274,8 +281,8 @@ void Renderer::Impl::ensureIndices(std::uint32_t quads) {
     std::copy(tri, tri + 6, &idx[static_cast<std::size_t>(q) * 6]);
   }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
-               GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)),
+               idx.data(), GL_STATIC_DRAW);
   iboQuads_ = n;
 }
 

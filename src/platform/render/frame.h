@@ -67,7 +67,8 @@ struct Renderer::Impl {
   void begin(int clientW, int clientH, int drawableW, int drawableH, TColor4f background);
   void drawScene(TGLBaseSceneObject& root, const TGLCamera& camera, int viewW, int viewH);
   // Queues a quad sampling rec (picture coordinates 0..1 in uv), after any waiting sprites.
-  void quad(const render::TextureRecord& rec, const render::Look& look, render::Box box, render::TexCoords uv);
+  void quad(const render::TextureRecord& rec, const render::Look& look, render::Box box,
+            render::TexCoords uv);
   void end();
 
   render::ShaderPrograms shaders;

@@ -11,8 +11,8 @@ namespace {
 void expandToRgba8(const TGLImage& img, std::size_t first, std::size_t count, std::uint8_t* out) {
   const int ch = img.channels;
   const bool wide = img.bitDepth == 16;
-  const std::uint8_t* src =
-      img.pixels.data() + first * static_cast<std::size_t>(ch) * static_cast<std::size_t>(wide ? 2 : 1);
+  const std::uint8_t* src = img.pixels.data() +
+                            first * static_cast<std::size_t>(ch) * static_cast<std::size_t>(wide ? 2 : 1);
   auto sample = [&](std::size_t i) -> std::uint8_t {
     if (!wide) return src[i];
     std::uint16_t v;
@@ -48,11 +48,14 @@ void keyColour(const TGLImage& img, std::uint8_t* out, std::size_t count, std::s
 
 int luminance(const std::uint8_t* px) { return (px[0] + px[1] + px[2]) / 3; }
 
-void applyAlphaRule(const TGLImage& img, TGLTextureImageAlpha alphaRule, std::uint8_t* out, std::size_t count) {
+void applyAlphaRule(const TGLImage& img, TGLTextureImageAlpha alphaRule, std::uint8_t* out,
+                    std::size_t count) {
   const std::size_t all = static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height);
   switch (alphaRule) {
     case TGLTextureImageAlpha::tiaTopLeftPointColorTransparent: keyColour(img, out, count, 0); break;
-    case TGLTextureImageAlpha::tiaBottomRightPointColorTransparent: keyColour(img, out, count, all - 1); break;
+    case TGLTextureImageAlpha::tiaBottomRightPointColorTransparent:
+      keyColour(img, out, count, all - 1);
+      break;
     case TGLTextureImageAlpha::tiaOpaque:
       for (std::size_t p = 0; p < count; ++p) out[p * 4 + 3] = 255;
       break;
@@ -62,7 +65,8 @@ void applyAlphaRule(const TGLImage& img, TGLTextureImageAlpha alphaRule, std::ui
       break;
     case TGLTextureImageAlpha::tiaAlphaFromIntensity:
     case TGLTextureImageAlpha::tiaLuminance:
-      for (std::size_t p = 0; p < count; ++p) out[p * 4 + 3] = static_cast<std::uint8_t>(luminance(&out[p * 4]));
+      for (std::size_t p = 0; p < count; ++p)
+        out[p * 4 + 3] = static_cast<std::uint8_t>(luminance(&out[p * 4]));
       break;
     case TGLTextureImageAlpha::tiaInverseLuminance:
       for (std::size_t p = 0; p < count; ++p)
@@ -107,7 +111,8 @@ void halveRow(const std::uint8_t* r0, const std::uint8_t* r1, int w, int nw, std
     std::memcpy(&p[1], r0 + b, 4);
     std::memcpy(&p[2], r1 + a, 4);
     std::memcpy(&p[3], r1 + b, 4);
-    const std::uint32_t lo = (p[0] & kLanes) + (p[1] & kLanes) + (p[2] & kLanes) + (p[3] & kLanes) + 0x00020002u;
+    const std::uint32_t lo = (p[0] & kLanes) + (p[1] & kLanes) + (p[2] & kLanes) + (p[3] & kLanes) +
+                             0x00020002u;
     const std::uint32_t hi = ((p[0] >> 8) & kLanes) + ((p[1] >> 8) & kLanes) + ((p[2] >> 8) & kLanes) +
                              ((p[3] >> 8) & kLanes) + 0x00020002u;
     const std::uint32_t v = ((lo >> 2) & kLanes) | (((hi >> 2) & kLanes) << 8);
@@ -125,9 +130,12 @@ void halve(const std::vector<std::uint8_t>& src, int w, int h, std::vector<std::
 void halveRows(const std::uint8_t* band, int firstRow, int rows, int w, int h, std::uint8_t* dst) {
   const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
   const auto rowBytes = static_cast<std::size_t>(w) * 4;
-  const auto row = [&](int y) { return band + static_cast<std::size_t>(std::min(y, h - 1) - firstRow) * rowBytes; };
+  const auto row = [&](int y) {
+    return band + static_cast<std::size_t>(std::min(y, h - 1) - firstRow) * rowBytes;
+  };
   for (int y = (firstRow + 1) / 2; y < nh && 2 * y < firstRow + rows; ++y)
-    halveRow(row(2 * y), row(2 * y + 1), w, nw, dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(nw) * 4);
+    halveRow(row(2 * y), row(2 * y + 1), w, nw,
+             dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(nw) * 4);
 }
 
 int mipLevels(int w, int h) {

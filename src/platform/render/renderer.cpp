@@ -20,8 +20,8 @@ void requireGl33() {}
 void requireGl33() {
   if (epoxy_is_desktop_gl() && epoxy_gl_version() >= 33) return;
   const int v = epoxy_gl_version();
-  throw std::runtime_error("the context offers OpenGL " + std::to_string(v / 10) + "." + std::to_string(v % 10) +
-                           (epoxy_is_desktop_gl() ? "" : " ES"));
+  throw std::runtime_error("the context offers OpenGL " + std::to_string(v / 10) + "." +
+                           std::to_string(v % 10) + (epoxy_is_desktop_gl() ? "" : " ES"));
 }
 #endif
 
@@ -72,7 +72,8 @@ void Renderer::DrawOverlayImage(OverlayImage& cache, const TGLImage& image, Clie
   const float x1 = std::min(dst.x + dst.w, clip.x + clip.w);
   const float y1 = std::min(dst.y + dst.h, clip.y + clip.h);
   if (x1 <= x0 || y1 <= y0) return;
-  impl_->quad(*rec, {rec->texture(), render::Blend::Alpha, {1, 1, 1, 1}, 0, render::kKeepAll}, {x0, y0, x1, y1},
+  impl_->quad(*rec, {rec->texture(), render::Blend::Alpha, {1, 1, 1, 1}, 0, render::kKeepAll},
+              {x0, y0, x1, y1},
               {(x0 - dst.x) / dst.w, (y0 - dst.y) / dst.h, (x1 - dst.x) / dst.w, (y1 - dst.y) / dst.h});
 }
 

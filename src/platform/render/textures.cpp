@@ -27,7 +27,8 @@ bool nearestFilter(GLint minF) {
 }
 
 bool poolOfKind(const ArrayPool& p, int w, int h, bool mipmaps, GLint minF, GLint magF) {
-  return p.width == w && p.height == h && (p.levels > 1) == mipmaps && p.minFilter == minF && p.magFilter == magF;
+  return p.width == w && p.height == h && (p.levels > 1) == mipmaps && p.minFilter == minF &&
+         p.magFilter == magF;
 }
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
@@ -36,10 +37,10 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 constexpr std::size_t kBandBytes = 1u << 20;
 
 // Whether rec holds this very picture (not another at the same address) with these settings.
-bool holds(const TextureRecord& rec, const std::shared_ptr<const TGLImage>& img, std::uintptr_t source, GLint minF,
-           GLint magF) {
-  return rec.source == source && rec.minFilter == minF && rec.magFilter == magF && !rec.picture.owner_before(img) &&
-         !img.owner_before(rec.picture) && !rec.picture.expired();
+bool holds(const TextureRecord& rec, const std::shared_ptr<const TGLImage>& img, std::uintptr_t source,
+           GLint minF, GLint magF) {
+  return rec.source == source && rec.minFilter == minF && rec.magFilter == magF &&
+         !rec.picture.owner_before(img) && !img.owner_before(rec.picture) && !rec.picture.expired();
 }
 
 }  // namespace
@@ -62,8 +63,9 @@ TexCoords cellCoords(const TextureRecord& rec, float screenW, float screenH, Tex
   TexCoords& t = picture;
   int level = 0;
   if (pool.levels > 1) {
-    const float rho = std::max(static_cast<float>(pool.width) * std::fabs(t.u1 - t.u0) / std::max(screenW, 1e-6f),
-                               static_cast<float>(pool.height) * std::fabs(t.v1 - t.v0) / std::max(screenH, 1e-6f));
+    const float rho =
+        std::max(static_cast<float>(pool.width) * std::fabs(t.u1 - t.u0) / std::max(screenW, 1e-6f),
+                 static_cast<float>(pool.height) * std::fabs(t.v1 - t.v0) / std::max(screenH, 1e-6f));
     if (rho > std::sqrt(2.0f))  // level of detail over one half
       level = std::min(pool.levels - 1, static_cast<int>(std::ceil(std::log2(rho) + 0.5f)) - 1);
   }
@@ -201,7 +203,8 @@ void TextureStore::upload(TextureRecord& rec, const TGLImage& img, TGLTextureIma
 // first) into their place in a cell, with a rim of the level's own edge texels around it: the
 // top rim comes with the first row, the bottom rim with the last. Goes up in bands of a bounded
 // buffer.
-void TextureStore::putRows(const ArrayPool& pool, int cell, int level, const std::uint8_t* px, int first, int count) {
+void TextureStore::putRows(const ArrayPool& pool, int cell, int level, const std::uint8_t* px, int first,
+                           int count) {
   const std::array<int, 4>& r = pool.rects[at(level)];
   const int w = r[2], h = r[3], rw = w + 2;
   const std::size_t rowBytes = at(w) * 4, rimmedRowBytes = at(rw) * 4;
@@ -218,8 +221,8 @@ void TextureStore::putRows(const ArrayPool& pool, int cell, int level, const std
       std::memcpy(out, row, 4);
       std::memcpy(out + at(rw - 1) * 4, row + at(w - 1) * 4, 4);
     }
-    glTexSubImage2D(GL_TEXTURE_2D, 0, r[0] - 1, cell * pool.cellH + r[1] + y0, rw, n, GL_RGBA, GL_UNSIGNED_BYTE,
-                    rimmed_.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r[0] - 1, cell * pool.cellH + r[1] + y0, rw, n, GL_RGBA,
+                    GL_UNSIGNED_BYTE, rimmed_.data());
   }
 }
 
@@ -230,7 +233,8 @@ void TextureStore::prune() {
 
 // Another material's record of this picture with these settings, or a fresh one uploaded now;
 // slot then holds it.
-TextureRecord* TextureStore::sharedRecord(const TGLTexture& tex, GLint minF, GLint magF, std::shared_ptr<void>& slot) {
+TextureRecord* TextureStore::sharedRecord(const TGLTexture& tex, GLint minF, GLint magF,
+                                          std::shared_ptr<void>& slot) {
   const std::shared_ptr<const TGLImage>& img = tex.SharedImage();
   const auto source = static_cast<std::uintptr_t>(tex.ImageAlpha);
   const auto [first, last] = byPicture_.equal_range(img.get());
@@ -281,7 +285,8 @@ const TextureRecord* TextureStore::font(TGLBitmapFont& font) {
     rec.source = source;
     rec.usable = false;
     rec.release();
-    if (imageUsable(atlas)) upload(rec, atlas, TGLTextureImageAlpha::tiaDefault, false, GL_LINEAR, GL_LINEAR, false);
+    if (imageUsable(atlas))
+      upload(rec, atlas, TGLTextureImageAlpha::tiaDefault, false, GL_LINEAR, GL_LINEAR, false);
   }
   return rec.usable ? &rec : nullptr;
 }
@@ -292,7 +297,8 @@ const TextureRecord* TextureStore::overlay(OverlayImage& cache, const TGLImage& 
     rec.version = cache.version;
     rec.usable = false;
     rec.release();
-    if (imageUsable(image)) upload(rec, image, TGLTextureImageAlpha::tiaDefault, false, GL_LINEAR, GL_LINEAR, false);
+    if (imageUsable(image))
+      upload(rec, image, TGLTextureImageAlpha::tiaDefault, false, GL_LINEAR, GL_LINEAR, false);
   }
   return rec.usable ? &rec : nullptr;
 }

@@ -52,7 +52,7 @@ struct TextureRecord {
   std::shared_ptr<ArrayPool> pool;
   int layer = -1;
   std::uint64_t version = 0;
-  std::uintptr_t source = 0;  // identity of the uploaded pixels (alpha rule, buffer)
+  std::uintptr_t source = 0;              // identity of the uploaded pixels (alpha rule, buffer)
   std::weak_ptr<const TGLImage> picture;  // a material's picture, which others may share
   GLint minFilter = 0, magFilter = 0;
   bool usable = false;
@@ -117,7 +117,8 @@ class TextureStore {
   std::unordered_multimap<const TGLImage*, std::weak_ptr<TextureRecord>> byPicture_;
   std::shared_ptr<void> whiteSlot_;
   const TextureRecord* white_ = nullptr;
-  std::vector<std::uint8_t> scratch_, mipA_, mipB_, rimmed_;  // RGBA 8-bit on its way up (bands, halved copies)
+  std::vector<std::uint8_t> scratch_, mipA_, mipB_,
+      rimmed_;  // RGBA 8-bit on its way up (bands, halved copies)
   bool uploaded_ = false;
 };
 

@@ -5,7 +5,8 @@
 
 namespace platform {
 
-void TGLBitmapFont::Install(TGLImage atlas, const std::array<TGLGlyph, 256>& glyphs, int lineHeight, int ascent) {
+void TGLBitmapFont::Install(TGLImage atlas, const std::array<TGLGlyph, 256>& glyphs, int lineHeight,
+                            int ascent) {
   atlas_ = std::move(atlas);
   glyphs_ = glyphs;
   lineHeight_ = lineHeight;
@@ -60,8 +61,8 @@ std::vector<TGLGlyphQuad> TGLBitmapFont::LayoutCodes(const std::string& cp1251, 
     if (g.width > 0 && g.height > 0) {
       const float x0 = penX + static_cast<float>(g.bearingX) / scale;
       const float y0 = baseline - static_cast<float>(g.bearingY) / scale;
-      quads.push_back({x0, y0, x0 + static_cast<float>(g.width) / scale, y0 + static_cast<float>(g.height) / scale,
-                       g.atlasX, g.atlasY, g.width, g.height});
+      quads.push_back({x0, y0, x0 + static_cast<float>(g.width) / scale,
+                       y0 + static_cast<float>(g.height) / scale, g.atlasX, g.atlasY, g.width, g.height});
     }
     penX += static_cast<float>(g.advance);
   }

@@ -16,8 +16,8 @@ namespace platform {
 // (PixelScale() of them to a client pixel); the advance is in client pixels.
 struct TGLGlyph {
   int atlasX = 0, atlasY = 0, width = 0, height = 0;
-  int bearingX = 0;   // from the pen position to the box's left edge
-  int bearingY = 0;   // from the baseline up to the box's top edge
+  int bearingX = 0;  // from the pen position to the box's left edge
+  int bearingY = 0;  // from the baseline up to the box's top edge
   int advance = 0;
   bool present = false;
 };

@@ -31,13 +31,24 @@ enum class TBlendingMode { bmOpaque, bmTransparency, bmAdditive, bmAlphaTest50, 
 enum class TGLTextureMode { tmDecal, tmModulate, tmBlend, tmReplace };
 enum class TGLMagFilter { maNearest, maLinear };
 enum class TGLMinFilter {
-  miNearest, miLinear, miNearestMipmapNearest, miLinearMipmapNearest, miNearestMipmapLinear,
+  miNearest,
+  miLinear,
+  miNearestMipmapNearest,
+  miLinearMipmapNearest,
+  miNearestMipmapLinear,
   miLinearMipmapLinear
 };
 enum class TGLTextureWrap { twBoth, twNone, twVertical, twHorizontal };
 enum class TGLTextureImageAlpha {
-  tiaDefault, tiaAlphaFromIntensity, tiaSuperBlackTransparent, tiaLuminance, tiaLuminanceSqrt,
-  tiaOpaque, tiaTopLeftPointColorTransparent, tiaInverseLuminance, tiaInverseLuminanceSqrt,
+  tiaDefault,
+  tiaAlphaFromIntensity,
+  tiaSuperBlackTransparent,
+  tiaLuminance,
+  tiaLuminanceSqrt,
+  tiaOpaque,
+  tiaTopLeftPointColorTransparent,
+  tiaInverseLuminance,
+  tiaInverseLuminanceSqrt,
   tiaBottomRightPointColorTransparent
 };
 

@@ -30,8 +30,7 @@ void visit(TGLBaseSceneObject* obj, PickState& st) {
     const float hw = std::fabs(s->Width * s->Scale.x) * 0.5f * ppu;
     const float hh = std::fabs(s->Height * s->Scale.y) * 0.5f * ppu;
     const TClientPoint c = st.camera.SceneToClient(s->AbsolutePosition(), st.vw, st.vh);
-    if (hw > 0 && hh > 0 && st.region.overlaps(c.x - hw, c.y - hh, c.x + hw, c.y + hh))
-      st.sprite = s;
+    if (hw > 0 && hh > 0 && st.region.overlaps(c.x - hw, c.y - hh, c.x + hw, c.y + hh)) st.sprite = s;
   } else if (auto* t = dynamic_cast<TGLHUDText*>(obj)) {
     if (st.text == nullptr) {
       for (const TGLGlyphQuad& q : t->GlyphBoxes()) {
@@ -47,11 +46,11 @@ void visit(TGLBaseSceneObject* obj, PickState& st) {
 
 }  // namespace
 
-TGLBaseSceneObject* PickObject(const TGLBaseSceneObject& root, const TGLCamera& camera, int vw,
-                               int vh, int x, int y) {
+TGLBaseSceneObject* PickObject(const TGLBaseSceneObject& root, const TGLCamera& camera, int vw, int vh, int x,
+                               int y) {
   PickState st{camera, vw, vh,
-               Region{static_cast<float>(x) - 1, static_cast<float>(y) - 1,
-                      static_cast<float>(x) + 1, static_cast<float>(y) + 1}};
+               Region{static_cast<float>(x) - 1, static_cast<float>(y) - 1, static_cast<float>(x) + 1,
+                      static_cast<float>(y) + 1}};
   if (!root.Visible) return nullptr;
   for (TGLBaseSceneObject* child : root.ChildList()) visit(child, st);
   return st.sprite != nullptr ? st.sprite : st.text;

@@ -17,10 +17,22 @@ class TGLUpVector {
   TVector3f AsVector() const { return up_; }
   TVector3f Direction() const { return dir_; }
 
-  void SetX(float v) { up_.x = v; changed(); }
-  void SetY(float v) { up_.y = v; changed(); }
-  void SetZ(float v) { up_.z = v; changed(); }
-  void SetVector(TVector3f v) { up_ = v; changed(); }
+  void SetX(float v) {
+    up_.x = v;
+    changed();
+  }
+  void SetY(float v) {
+    up_.y = v;
+    changed();
+  }
+  void SetZ(float v) {
+    up_.z = v;
+    changed();
+  }
+  void SetVector(TVector3f v) {
+    up_ = v;
+    changed();
+  }
 
   // Rotates the heading about the current direction, counter-clockwise seen from the camera.
   void RotateAboutDirection(float degrees);

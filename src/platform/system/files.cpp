@@ -18,8 +18,7 @@ bool equalsNoCase(const std::string& a, const std::string& b) {
 }
 
 // The entry of dir whose name is part; the exact spelling wins over a case-folded one.
-std::optional<std::filesystem::path> matchEntry(const std::filesystem::path& dir,
-                                                const std::string& part) {
+std::optional<std::filesystem::path> matchEntry(const std::filesystem::path& dir, const std::string& part) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::path exact = dir / part;
@@ -51,8 +50,7 @@ std::optional<std::filesystem::path> findGameFile(const std::string& name) {
   std::size_t pos = 0;
   while (pos <= unified.size()) {
     const std::size_t next = unified.find('/', pos);
-    const std::string part =
-        unified.substr(pos, next == std::string::npos ? std::string::npos : next - pos);
+    const std::string part = unified.substr(pos, next == std::string::npos ? std::string::npos : next - pos);
     pos = next == std::string::npos ? unified.size() + 1 : next + 1;
     if (part.empty() || part == ".") continue;
     if (part == "..") {
@@ -71,7 +69,8 @@ std::string denseName(const std::string& name) {
   const std::size_t folder = name.find_last_of("\\/");
   const std::size_t dot = name.rfind('.');
   // A dot in a folder name or at the start of the file name is no extension.
-  const bool hasExtension = dot != std::string::npos && dot != 0 && (folder == std::string::npos || dot > folder + 1);
+  const bool hasExtension = dot != std::string::npos && dot != 0 &&
+                            (folder == std::string::npos || dot > folder + 1);
   if (!hasExtension) return name + "@2x";
   return name.substr(0, dot) + "@2x" + name.substr(dot);
 }

@@ -19,8 +19,9 @@ void TGLWindowsBitmapFont::Build() {
   if (font.height != Height || font.firstChar > FirstChar || font.lastChar < LastChar ||
       font.pixelScale != PixelScale())
     throw std::runtime_error("font atlas " + name + ": drawn for height " + std::to_string(font.height) +
-                             ", codes " + std::to_string(font.firstChar) + ".." + std::to_string(font.lastChar) +
-                             " at scale " + std::to_string(font.pixelScale) + ", not for this font");
+                             ", codes " + std::to_string(font.firstChar) + ".." +
+                             std::to_string(font.lastChar) + " at scale " + std::to_string(font.pixelScale) +
+                             ", not for this font");
   file_ = font.face;
   Install(std::move(font.atlas), font.glyphs, font.lineHeight, font.ascent);
 }

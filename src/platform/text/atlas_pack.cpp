@@ -24,8 +24,8 @@ TGLImage PackAtlas(RasterisedGlyphs& glyphs, const GlyphRequest& request) {
   for (const GlyphPicture& p : glyphs.pictures) {
     TGLGlyph& g = glyphs.glyphs[static_cast<std::size_t>(p.code)];
     if (g.width + kPad > atlasWidth)
-      throw std::runtime_error("bitmap font: glyph too wide for the atlas at " + std::to_string(request.height) +
-                               " px");
+      throw std::runtime_error("bitmap font: glyph too wide for the atlas at " +
+                               std::to_string(request.height) + " px");
     if (penX + g.width + kPad / 2 > atlasWidth) {
       penX = kPad / 2;
       penY += shelf + kPad;

@@ -45,7 +45,8 @@ std::string SerialiseFontAtlas(const FontAtlas& font) {
   out << "coverage\n";
   std::string body;
   body.reserve(font.atlas.pixels.size() / 4);
-  for (std::size_t i = 3; i < font.atlas.pixels.size(); i += 4) body.push_back(static_cast<char>(font.atlas.pixels[i]));
+  for (std::size_t i = 3; i < font.atlas.pixels.size(); i += 4)
+    body.push_back(static_cast<char>(font.atlas.pixels[i]));
   return out.str() + body;
 }
 
@@ -56,15 +57,17 @@ struct HeaderSeen {
   bool chars = false;
 };
 
-void ParseGlyph(std::istringstream& in, const std::string& line, const std::string& name, const HeaderSeen& seen,
-                FontAtlas& font) {
+void ParseGlyph(std::istringstream& in, const std::string& line, const std::string& name,
+                const HeaderSeen& seen, FontAtlas& font) {
   int code = -1;
   TGLGlyph g;
   in >> code >> g.atlasX >> g.atlasY >> g.width >> g.height >> g.bearingX >> g.bearingY >> g.advance;
   if (!in) Fail(name, "malformed line \"" + line + "\"");
   if (!seen.atlas || !seen.chars) Fail(name, "a glyph comes before the atlas size and character range");
-  if (code < font.firstChar || code > font.lastChar) Fail(name, "glyph code outside the character range in \"" + line + "\"");
-  if (font.glyphs[static_cast<std::size_t>(code)].present) Fail(name, "glyph " + std::to_string(code) + " given twice");
+  if (code < font.firstChar || code > font.lastChar)
+    Fail(name, "glyph code outside the character range in \"" + line + "\"");
+  if (font.glyphs[static_cast<std::size_t>(code)].present)
+    Fail(name, "glyph " + std::to_string(code) + " given twice");
   if (g.width < 0 || g.height < 0 || g.atlasX < 0 || g.atlasY < 0 || g.atlasX + g.width > font.atlas.width ||
       g.atlasY + g.height > font.atlas.height)
     Fail(name, "glyph box outside the atlas in \"" + line + "\"");
@@ -85,7 +88,8 @@ void ParseHeaderLine(const std::string& line, const std::string& name, HeaderSee
     in >> font.height;
   } else if (key == "scale") {
     in >> font.pixelScale;
-    if (in && (font.pixelScale < 1 || font.pixelScale > kMaxScale)) Fail(name, "scale out of range in \"" + line + "\"");
+    if (in && (font.pixelScale < 1 || font.pixelScale > kMaxScale))
+      Fail(name, "scale out of range in \"" + line + "\"");
   } else if (key == "line") {
     in >> font.lineHeight;
   } else if (key == "ascent") {
@@ -122,20 +126,24 @@ FontAtlas ParseFontAtlas(const std::string& bytes, const std::string& name) {
     pos = end + 1;
     return line;
   };
-  if (nextLine() != kMagic) Fail(name, "not a font atlas (first line is not \"" + std::string(kMagic) + "\")");
+  if (nextLine() != kMagic)
+    Fail(name, "not a font atlas (first line is not \"" + std::string(kMagic) + "\")");
   HeaderSeen seen;
-  for (std::string line = nextLine(); line != "coverage"; line = nextLine()) ParseHeaderLine(line, name, seen, font);
+  for (std::string line = nextLine(); line != "coverage"; line = nextLine())
+    ParseHeaderLine(line, name, seen, font);
   if (!seen.atlas) Fail(name, "no atlas size");
   if (!seen.chars) Fail(name, "no character range");
 
-  const std::size_t texels = static_cast<std::size_t>(font.atlas.width) * static_cast<std::size_t>(font.atlas.height);
+  const std::size_t texels = static_cast<std::size_t>(font.atlas.width) *
+                             static_cast<std::size_t>(font.atlas.height);
   if (bytes.size() - pos != texels)
     Fail(name, "coverage holds " + std::to_string(bytes.size() - pos) + " bytes, the atlas needs " +
                    std::to_string(texels));
   font.atlas.channels = 4;
   font.atlas.bitDepth = 8;
   font.atlas.pixels.assign(texels * 4, 255);
-  for (std::size_t i = 0; i < texels; ++i) font.atlas.pixels[i * 4 + 3] = static_cast<std::uint8_t>(bytes[pos + i]);
+  for (std::size_t i = 0; i < texels; ++i)
+    font.atlas.pixels[i * 4 + 3] = static_cast<std::uint8_t>(bytes[pos + i]);
   return font;
 }
 

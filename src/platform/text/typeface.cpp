@@ -27,8 +27,7 @@ struct FontFile {
 };
 
 bool SameName(const char* a, const std::string& b) {
-  return std::strlen(a) == b.size() &&
-         std::equal(b.begin(), b.end(), a, [](char x, char y) {
+  return std::strlen(a) == b.size() && std::equal(b.begin(), b.end(), a, [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
 }
@@ -106,8 +105,8 @@ Typeface ChooseTypeface(const std::string& family, const std::string& fallbackFi
     if (t.face && FT_Get_Char_Index(t.face.get(), kCyrillicZhe) == 0) t.face.reset();
   }
   if (!t.face)
-    throw std::runtime_error("bitmap font: no typeface \"" + family + "\" and no Cyrillic sans fallback (DejaVu Sans, " +
-                             fallbackFile + ")");
+    throw std::runtime_error("bitmap font: no typeface \"" + family +
+                             "\" and no Cyrillic sans fallback (DejaVu Sans, " + fallbackFile + ")");
   if (!FT_IS_SCALABLE(t.face.get()))
     throw std::runtime_error("bitmap font: " + chosen.path + " is not a scalable typeface");
   t.path = chosen.path;

@@ -103,8 +103,7 @@ void TApplication::ShowException(const std::string& message) {
   }
   PrintErrorLine(message);
   const GLWindow& w = impl_->window;
-  if (w.VideoStarted() && !w.Headless())
-    ShowErrorBox(message, w.Handle());
+  if (w.VideoStarted() && !w.Headless()) ShowErrorBox(message, w.Handle());
 }
 
 void TApplication::Run() {
@@ -124,8 +123,8 @@ void TApplication::ProcessMessages() {
 
 void TApplication::PostMouseEvent(TMouseAction action, TMouseButton button, int x, int y) {
   const TForm* f = mainForm_.get();
-  QueueMouseEvent(impl_->window.Handle(), f != nullptr ? f->ClientWidth : 0, f != nullptr ? f->ClientHeight : 0,
-                  action, button, x, y);
+  QueueMouseEvent(impl_->window.Handle(), f != nullptr ? f->ClientWidth : 0,
+                  f != nullptr ? f->ClientHeight : 0, action, button, x, y);
 }
 
 void TApplication::PostKeyEvent(std::uint16_t key, TShiftState shift) {

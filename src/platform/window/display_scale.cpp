@@ -96,8 +96,8 @@ int FitDisplayScale(int asked, int clientW, int clientH, const ScreenArea& area,
 }
 
 std::string LoweredScaleLine(int asked, int chosen, const ScreenArea& area) {
-  return "display scale " + std::to_string(asked) + " does not fit the screen's usable " + std::to_string(area.w) +
-         " x " + std::to_string(area.h) + "; using " + std::to_string(chosen);
+  return "display scale " + std::to_string(asked) + " does not fit the screen's usable " +
+         std::to_string(area.w) + " x " + std::to_string(area.h) + "; using " + std::to_string(chosen);
 }
 
 bool FitsInside(int x, int y, int w, int h, const ScreenArea& area) {

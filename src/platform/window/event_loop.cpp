@@ -111,13 +111,14 @@ void EventLoop::dispatch(const SDL_Event& e) {
     case SDL_WINDOWEVENT: windowEvent(e); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      mouse(e.type == SDL_MOUSEBUTTONDOWN ? TApplication::TMouseAction::maDown : TApplication::TMouseAction::maUp,
+      mouse(e.type == SDL_MOUSEBUTTONDOWN ? TApplication::TMouseAction::maDown
+                                          : TApplication::TMouseAction::maUp,
             MouseButtonOf(e.button.button), ShiftStateOf(SDL_GetMouseState(nullptr, nullptr)), e.button.x,
             e.button.y);
       break;
     case SDL_MOUSEMOTION:
-      mouse(TApplication::TMouseAction::maMove, TMouseButton::mbLeft, ShiftStateOf(e.motion.state), e.motion.x,
-            e.motion.y);
+      mouse(TApplication::TMouseAction::maMove, TMouseButton::mbLeft, ShiftStateOf(e.motion.state),
+            e.motion.x, e.motion.y);
       break;
     case SDL_KEYDOWN: {
       TForm* f = app_.MainForm();
@@ -143,7 +144,8 @@ void EventLoop::windowEvent(const SDL_Event& e) {
 }
 
 // A mouse event at window coordinates (points), handed on in client pixels.
-void EventLoop::mouse(TApplication::TMouseAction action, TMouseButton button, TShiftState shift, int wx, int wy) {
+void EventLoop::mouse(TApplication::TMouseAction action, TMouseButton button, TShiftState shift, int wx,
+                      int wy) {
   TForm* f = app_.MainForm();
   int x = wx, y = wy;
   int ww = 0, wh = 0;

@@ -27,9 +27,10 @@ void setWindowIcon(SDL_Window* window, const TGLImage& icon) {
   if (icon.width <= 0 || icon.height <= 0 || icon.channels != 4 || icon.bitDepth != 8 ||
       icon.pixels.size() < icon.rowBytes() * static_cast<std::size_t>(icon.height))
     return;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<std::uint8_t*>(icon.pixels.data()), icon.width, icon.height, 32,
-      static_cast<int>(icon.rowBytes()), SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.pixels.data()),
+                                                            icon.width, icon.height, 32,
+                                                            static_cast<int>(icon.rowBytes()),
+                                                            SDL_PIXELFORMAT_RGBA32);
   if (surface == nullptr) return;  // a window without its icon still plays
   SDL_SetWindowIcon(window, surface);
   SDL_FreeSurface(surface);
@@ -47,7 +48,8 @@ std::string sessionDrivers(std::string& noDisplay) {
   if (envSet("WAYLAND_DISPLAY")) {
     drivers += drivers.empty() ? "wayland" : ",wayland";
     if (!envSet("DISPLAY"))
-      noDisplay = std::string("no display (cannot reach WAYLAND_DISPLAY=") + std::getenv("WAYLAND_DISPLAY") + ")";
+      noDisplay = std::string("no display (cannot reach WAYLAND_DISPLAY=") + std::getenv("WAYLAND_DISPLAY") +
+                  ")";
   }
   return drivers;
 }
@@ -157,11 +159,12 @@ void GLWindow::fitScreen() {
   if (headless_ || SDL_GetDisplayUsableBounds(display_, &usable) != 0) return;
   const ScreenArea area{usable.x, usable.y, usable.w, usable.h};
   const TForm defaults;
-  const int fitted = FitDisplayScale(scale_, defaults.ClientWidth, defaults.ClientHeight, area, pixelsPerUnit_);
+  const int fitted = FitDisplayScale(scale_, defaults.ClientWidth, defaults.ClientHeight, area,
+                                     pixelsPerUnit_);
   if (fitted < scale_) PrintErrorLine(LoweredScaleLine(scale_, fitted, area));
-  centred_ = fitted < scale_ ||
-             !FitsInside(defaults.Left, defaults.Top, ScaledUnits(defaults.ClientWidth, fitted, pixelsPerUnit_),
-                         ScaledUnits(defaults.ClientHeight, fitted, pixelsPerUnit_), area);
+  centred_ = fitted < scale_ || !FitsInside(defaults.Left, defaults.Top,
+                                            ScaledUnits(defaults.ClientWidth, fitted, pixelsPerUnit_),
+                                            ScaledUnits(defaults.ClientHeight, fitted, pixelsPerUnit_), area);
   scale_ = fitted;
 }
 

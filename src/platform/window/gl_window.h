@@ -53,8 +53,8 @@ class GLWindow {
   bool headless_ = false;
   std::string noDisplay_;
   int scale_ = 1;
-  int display_ = 0;       // the display the window opened on
-  bool centred_ = false;  // at the form's place the window would not lie on the screen
+  int display_ = 0;           // the display the window opened on
+  bool centred_ = false;      // at the form's place the window would not lie on the screen
   double pixelsPerUnit_ = 1;  // drawable pixels per window unit (Wayland's output scale)
 };
 

@@ -48,7 +48,8 @@ void onSignal(int sig) {
 
 bool prepare() {
   static const bool ready = [] {
-    void* page = mmap(nullptr, sizeof(std::atomic<pid_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void* page = mmap(nullptr, sizeof(std::atomic<pid_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+                      -1, 0);
     if (page == MAP_FAILED) return false;
     gBoxChild = new (page) std::atomic<pid_t>(0);
     gGamePid = getpid();

@@ -9,7 +9,8 @@ void SplashPanel::Paint(Renderer& renderer, const std::vector<TPanel*>& panels) 
   for (const TPanel* p : panels)
     if (p != nullptr && p->Visible) paintPanel(renderer, *p);
   // A picture no longer shown gives back its texture (asked for again if it returns).
-  if (!pictures_.empty()) std::erase_if(pictures_, [this](const auto& kv) { return kv.second.shownIn != frames_; });
+  if (!pictures_.empty())
+    std::erase_if(pictures_, [this](const auto& kv) { return kv.second.shownIn != frames_; });
 }
 
 void SplashPanel::paintPanel(Renderer& renderer, const TPanel& p) {

@@ -7,11 +7,11 @@
 #include <fstream>
 #include <memory>
 
+#include "app/textures.h"
 #include "app/uMain.h"
 #include "game/uVorlManager.h"
-#include "render/gl_fixture.h"
 #include "gui/uVorlGUI.h"
-#include "app/textures.h"
+#include "render/gl_fixture.h"
 #include "unit/media/png_fixtures.h"
 
 namespace {
@@ -27,8 +27,8 @@ void WriteSolidPng(const fs::path& path, int w, int h, rtest::Rgba c) {
     for (int k = 0; k < 4; ++k) pic.rows.push_back(static_cast<std::uint8_t>(c[static_cast<std::size_t>(k)]));
   fs::create_directories(path.parent_path());
   const media_test::Bytes bytes = media_test::WritePng(pic);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace

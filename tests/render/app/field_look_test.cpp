@@ -9,8 +9,8 @@
 #include "game/uGameObjectList.h"
 #include "game/uSharick.h"
 #include "game/uVorlManager.h"
-#include "render/gl_fixture.h"
 #include "render/app/main_form_fixture.h"
+#include "render/gl_fixture.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "game/uGameObjectList.h"
 #include "game/uSharick.h"
 #include "game/uVorlManager.h"
-#include "render/gl_fixture.h"
-#include "render/app/main_form_fixture.h"
 #include "gui/uVorlGUI.h"
+#include "render/app/main_form_fixture.h"
+#include "render/gl_fixture.h"
 
 using platform::TApplication;
 using platform::TMouseButton;
@@ -108,7 +108,8 @@ struct LastBall : TSphere {
 };
 
 struct Component : platform::TGLDummyCube {
-  Component(platform::TGLBaseSceneObject* owner, std::vector<std::string>* log) : TGLDummyCube(owner), log_(log) {}
+  Component(platform::TGLBaseSceneObject* owner, std::vector<std::string>* log)
+      : TGLDummyCube(owner), log_(log) {}
   ~Component() override { log_->push_back("components"); }
   std::vector<std::string>* log_;
 };
@@ -118,15 +119,15 @@ struct Component : platform::TGLDummyCube {
 TEST_F(MainFormGL, PlayThroughTheTenLevelsWithTheBarThenExit) {
   while (TimerTicks < 40) mainForm->timerTimer();
   TVorlGUI& g = *GameManager->fGUI;
-  const int levels[10][2] = {{5, 2}, {10, 4}, {14, 5}, {20, 7}, {30, 11},
+  const int levels[10][2] = {{5, 2},   {10, 4},  {14, 5},  {20, 7},  {30, 11},
                              {40, 14}, {45, 16}, {50, 18}, {55, 20}, {60, 22}};
   for (int level = 0; level < 10; ++level) {
     SCOPED_TRACE(level);
     ASSERT_EQ(GameManager->fLevel, level);
     ASSERT_EQ(GameManager->fObjects->Count(), levels[level][0]);
     mainForm->timerTimer();
-    EXPECT_EQ(ScoreLine(), "шарики: 0/" + std::to_string(levels[level][1]) + " из " +
-                               std::to_string(levels[level][0]));
+    EXPECT_EQ(ScoreLine(),
+              "шарики: 0/" + std::to_string(levels[level][1]) + " из " + std::to_string(levels[level][0]));
     EXPECT_FALSE(g.fNext_lvl_btn->Visible);
 
     // The player's click sets one ball off; the rest of the chain is forced.
@@ -193,7 +194,7 @@ TEST_F(MainFormGL, PlayThroughTheTenLevelsWithTheBarThenExit) {
   Press(656, 430);
   ASSERT_TRUE(mainForm->CloseRequested());
   EXPECT_TRUE(g.fRestart_lvl_btn->fNormal->Visible);  // got the same mouse-up, outside
-  app_->Run();  // the loop sees the request at once and tears down
+  app_->Run();                                        // the loop sees the request at once and tears down
   const std::vector<std::string> want = {
       "up after the exit handler: yes",
       "element: panel 0, gui 2, buttons 0, balls 61",
@@ -281,7 +282,11 @@ TEST_F(GameKeys, KeysDoWhatTheirButtonsDo) {
       {"R while playing", Start::playing, 3, {{R, none}}, 80, {3, true, 20, true, true, false}},
       {"Shift+R", Start::playing, 3, {{R, platform::ssShift}}, 80, {3, true, 20, true, true, false}},
       {"N on a passed level", Start::passed, 0, {{N, none}}, 32, {1, true, 10, true, true, false}},
-      {"N twice in one pass: one level on", Start::passed, 0, {{N, none}, {N, none}}, 32,
+      {"N twice in one pass: one level on",
+       Start::passed,
+       0,
+       {{N, none}, {N, none}},
+       32,
        {1, true, 10, true, true, false}},
       {"N while the button is hidden", Start::playing, 0, {{N, none}}, 32, {0, false, 5, false, true, false}},
       {"N on the passed last level", Start::passed, 9, {{N, none}}, 32, {9, false, 60, false, false, false}},

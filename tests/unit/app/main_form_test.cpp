@@ -37,7 +37,8 @@ TEST_F(GameTest, SplashTimelineByTimerTicks) {
   struct Expect {
     int tick;
     bool logo, panel;
-  } table[] = {{14, true, true}, {15, false, true}, {39, false, true}, {40, false, false}, {60, false, false}};
+  } table[] = {
+      {14, true, true}, {15, false, true}, {39, false, true}, {40, false, false}, {60, false, false}};
   for (const Expect& e : table) {
     while (TimerTicks < e.tick) mainForm->timerTimer();
     EXPECT_EQ(mainForm->img->Visible, e.logo) << e.tick;

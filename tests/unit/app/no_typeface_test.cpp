@@ -5,17 +5,17 @@
 #include <fstream>
 #include <string>
 
-#include "unit/game/game_fixture.h"
 #include "gui/uVorlGUI.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/pick.h"
 #include "platform/scene/sprites.h"
+#include "unit/game/game_fixture.h"
 
 namespace {
 
 const bool kNoFonts = [] {
-  const std::filesystem::path conf =
-      std::filesystem::temp_directory_path() / ("chainballs-nofonts-" + std::to_string(::getpid()) + ".conf");
+  const std::filesystem::path conf = std::filesystem::temp_directory_path() /
+                                     ("chainballs-nofonts-" + std::to_string(::getpid()) + ".conf");
   std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
   ::setenv("FONTCONFIG_FILE", conf.c_str(), 1);
   return true;

@@ -57,7 +57,8 @@ std::string read_bytes(const fs::path& file) {
 // Runs assetgen; returns its exit status and what it wrote to stderr.
 std::pair<int, std::string> run_assetgen(const std::string& args) {
   // The tool's libraries keep caches until exit; a sanitizer build must not call that a failure.
-  const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 \"") + ASSETGEN_PATH + "\" " + args + " 2>&1";
+  const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 \"") + ASSETGEN_PATH + "\" " + args +
+                          " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return {-1, "popen failed"};
   std::string text;
@@ -138,12 +139,10 @@ TEST(BallPictures, SolidRimSeeThroughBodyAndHighlightFillingTheSquare) {
 // Fernandes 2009, full severity), applied in linear light.
 using Matrix = std::array<std::array<double, 3>, 3>;
 constexpr Matrix kNormal = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-constexpr Matrix kProtanopia = {{{0.152286, 1.052583, -0.204868},
-                                 {0.114503, 0.786281, 0.099216},
-                                 {-0.003882, -0.048116, 1.051998}}};
-constexpr Matrix kDeuteranopia = {{{0.367322, 0.860646, -0.227968},
-                                   {0.280085, 0.672501, 0.047413},
-                                   {-0.011820, 0.042940, 0.968881}}};
+constexpr Matrix kProtanopia = {
+    {{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}};
+constexpr Matrix kDeuteranopia = {
+    {{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}};
 
 std::array<double, 3> seen_by(const Matrix& m, const std::array<double, 3>& srgb) {
   std::array<double, 3> lin{}, out{};
@@ -189,7 +188,8 @@ TEST(BallPictures, FourColoursApartForEveryEyeAndFromTheField) {
       EXPECT_GT(std::hypot(seen[a][0] - bg[0], seen[a][1] - bg[1], seen[a][2] - bg[2]), 80.0)
           << "sp" << a << " fades into the field";
       for (std::size_t b = a + 1; b < 4; ++b) {
-        const double d = std::hypot(seen[a][0] - seen[b][0], seen[a][1] - seen[b][1], seen[a][2] - seen[b][2]);
+        const double d = std::hypot(seen[a][0] - seen[b][0], seen[a][1] - seen[b][1],
+                                    seen[a][2] - seen[b][2]);
         EXPECT_GT(d, 40.0) << "sp" << a << " and sp" << b << " look alike";
       }
     }
@@ -220,7 +220,7 @@ TEST(AppIcon, EverySizeDrawnLegibleOnItsOwnTile) {
 namespace {
 
 struct Look {
-  double luma = 0;       // mean over the opaque pixels
+  double luma = 0;        // mean over the opaque pixels
   double cx = 0, cy = 0;  // centre of the opaque pixels
 };
 
@@ -243,7 +243,9 @@ Look look_of(const Rgba& img) {
   return l;
 }
 
-fs::path gui_file(const fs::path& data, const std::string& name) { return data / "Image" / "GUI" / (name + ".png"); }
+fs::path gui_file(const fs::path& data, const std::string& name) {
+  return data / "Image" / "GUI" / (name + ".png");
+}
 
 }  // namespace
 
@@ -283,7 +285,8 @@ TEST(GuiPictures, ButtonsPushedInWhenPressedAndLitUnderThePointer) {
 TEST(GuiPictures, TwiceSizeSetIsTheSamePictureDrawnSharper) {
   std::vector<std::string> names = {"panel"};
   for (const char* button : {"exit", "next", "restart"})
-    for (const char* look : {"normal", "press", "rollover"}) names.push_back(std::string(button) + "_btn_" + look);
+    for (const char* look : {"normal", "press", "rollover"})
+      names.push_back(std::string(button) + "_btn_" + look);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const Rgba small = read_png(gui_file("data", name));
@@ -334,7 +337,8 @@ TEST(SplashPictures, DecodeToTheirSizesWithDarkDetailedContent) {
     tjhandle tj = tjInitDecompress();
     ASSERT_NE(tj, nullptr);
     int w = 0, h = 0, subsamp = 0, colorspace = 0;
-    ASSERT_EQ(tjDecompressHeader3(tj, c.data, c.size, &w, &h, &subsamp, &colorspace), 0) << tjGetErrorStr2(tj);
+    ASSERT_EQ(tjDecompressHeader3(tj, c.data, c.size, &w, &h, &subsamp, &colorspace), 0)
+        << tjGetErrorStr2(tj);
     EXPECT_EQ(w, c.width);
     EXPECT_EQ(h, c.height);
     std::vector<unsigned char> rgb(static_cast<std::size_t>(w * h * 3));
@@ -398,13 +402,15 @@ TEST(SplashPictures, TwiceSizeSetShowsTheSamePictureSharper) {
     };
     const auto blockMean = [&](const std::vector<double>& p, int x, int y, int k) {
       const auto at = [&](int xx, int yy) { return p[static_cast<std::size_t>((yy * w2 + xx) * 3 + k)]; };
-      return (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1)) / 4.0;
+      return (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1)) /
+             4.0;
     };
     // The small picture blown up (bilinear), to compare the large one's fine detail with.
     std::vector<double> blown(large.size()), real(large.begin(), large.end());
     for (int y = 0; y < h2; ++y)
       for (int x = 0; x < w2; ++x) {
-        const double sx = std::clamp((x + 0.5) / 2 - 0.5, 0.0, w - 1.0), sy = std::clamp((y + 0.5) / 2 - 0.5, 0.0, h - 1.0);
+        const double sx = std::clamp((x + 0.5) / 2 - 0.5, 0.0, w - 1.0),
+                     sy = std::clamp((y + 0.5) / 2 - 0.5, 0.0, h - 1.0);
         const int x0 = static_cast<int>(sx), y0 = static_cast<int>(sy);
         const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
         const double fx = sx - x0, fy = sy - y0;
@@ -434,9 +440,9 @@ TEST(SplashPictures, TwiceSizeSetShowsTheSamePictureSharper) {
 
 TEST(Assetgen, WritesTheSameBytesAgain) {
   ScratchDir dir;
-  const auto [status, text] =
-      run_assetgen("--data \"" + (dir.path() / "data").string() + "\" --generated \"" + (dir.path() / "gen").string() +
-                   "\" --icons \"" + (dir.path() / "icons").string() + "\"");
+  const auto [status, text] = run_assetgen("--data \"" + (dir.path() / "data").string() +
+                                           "\" --generated \"" + (dir.path() / "gen").string() +
+                                           "\" --icons \"" + (dir.path() / "icons").string() + "\"");
   ASSERT_EQ(status, 0) << text;
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(read_bytes(ball_file(dir.path() / "data", i)), read_bytes(ball_file("data", i))) << "sp" << i;

@@ -58,7 +58,8 @@ TEST(Tune, AudibleEverywhereNeverClippedAndEvenInLevel) {
   double lowest = 0, highest = -200;
   for (std::size_t at = 0; at + window <= t.left.size(); at += window) {
     double sum = 0;
-    for (std::size_t i = at; i < at + window; ++i) sum += 0.5 * (double(t.left[i]) * t.left[i] + double(t.right[i]) * t.right[i]);
+    for (std::size_t i = at; i < at + window; ++i)
+      sum += 0.5 * (double(t.left[i]) * t.left[i] + double(t.right[i]) * t.right[i]);
     const double rms = Db(std::sqrt(sum / window));
     lowest = std::min(lowest, rms);
     highest = std::max(highest, rms);
@@ -75,7 +76,8 @@ TEST(Tune, LoopsWithoutAJump) {
   for (const auto* ch : {&t.left, &t.right}) {
     std::vector<int> steps;
     for (std::size_t i = 1; i < ch->size(); ++i) steps.push_back(std::abs((*ch)[i] - (*ch)[i - 1]));
-    std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() * 99 / 100), steps.end());
+    std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() * 99 / 100),
+                     steps.end());
     const int p99 = steps[steps.size() * 99 / 100];
     const int seam = std::abs(ch->front() - ch->back());
     EXPECT_LE(seam, p99) << "the loop point jumps by " << seam;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "unit/game/game_fixture.h"
 #include "gui/uVorlGUI.h"
 #include "platform/system/random.h"
+#include "unit/game/game_fixture.h"
 
 using platform::TMouseButton;
 
@@ -78,10 +78,10 @@ TEST_F(GameTest, ClickSetsOffOnePickedBallPerLevel) {
     int x, y;
     TSphere* setOff;  // nullptr: nothing goes off
   } steps[] = {
-      {TMouseButton::mbLeft, 20, 20, nullptr},        // empty space
-      {TMouseButton::mbLeft, 200, 430, nullptr},      // the score text
-      {TMouseButton::mbRight, 212, 163, a},           // corner of a's square, right button
-      {TMouseButton::mbLeft, 464, 271, nullptr},      // b's centre, but the shot is used
+      {TMouseButton::mbLeft, 20, 20, nullptr},    // empty space
+      {TMouseButton::mbLeft, 200, 430, nullptr},  // the score text
+      {TMouseButton::mbRight, 212, 163, a},       // corner of a's square, right button
+      {TMouseButton::mbLeft, 464, 271, nullptr},  // b's centre, but the shot is used
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(std::to_string(s.x) + "," + std::to_string(s.y));
@@ -141,8 +141,8 @@ std::vector<BallState> Snapshot() {
   std::vector<BallState> out;
   for (int i = 0; i < GameManager->fObjects->Count(); ++i) {
     const TSphere* b = GameManager->fObjects->Items(i);
-    out.push_back({b->Position.x, b->Position.y, b->Position.z, b->Up.X(), b->Up.Y(), b->Scale.x,
-                   b->Scale.y, b->fSpeed, b->fExploding, b->fFading, b->Visible});
+    out.push_back({b->Position.x, b->Position.y, b->Position.z, b->Up.X(), b->Up.Y(), b->Scale.x, b->Scale.y,
+                   b->fSpeed, b->fExploding, b->fFading, b->Visible});
   }
   return out;
 }

@@ -1,8 +1,8 @@
 // The score line, its colour and the next-level button, and the three level controls.
 #include <string>
 
-#include "unit/game/game_fixture.h"
 #include "gui/uVorlGUI.h"
+#include "unit/game/game_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "unit/game/game_fixture.h"
 #include "platform/system/random.h"
+#include "unit/game/game_fixture.h"
 
 TEST_F(GameTest, ConstructionRangesOverManyBalls) {
   int atZero = 0, beyondEdge = 0;
@@ -32,9 +32,9 @@ TEST_F(GameTest, ConstructionRangesOverManyBalls) {
 
 TEST_F(GameTest, HeadingFollowsTheDrawsXBeforeY) {
   // picture, speed, column, divisor 0 (drawn again), divisor, row, u, k, v, u, k, v
-  ScriptedRandom script({RawForInt(2, 4), RawForReal(0.5), RawForInt(3, 4), RawForReal(0),
-                         RawForReal(0.25), RawForInt(1, 4), RawForReal(0.9), RawForInt(1, 2),
-                         RawForReal(0.5), RawForReal(0.3), RawForInt(0, 2), RawForReal(0.75)});
+  ScriptedRandom script({RawForInt(2, 4), RawForReal(0.5), RawForInt(3, 4), RawForReal(0), RawForReal(0.25),
+                         RawForInt(1, 4), RawForReal(0.9), RawForInt(1, 2), RawForReal(0.5), RawForReal(0.3),
+                         RawForInt(0, 2), RawForReal(0.75)});
   auto ball = std::make_unique<TSphere>(mainForm->world);
   EXPECT_FLOAT_EQ(ball->fSpeed, 2.05f);
   EXPECT_FLOAT_EQ(ball->Position.x, 4.5f / 0.25f);  // the zero divisor was drawn again
@@ -163,7 +163,7 @@ TEST_F(GameTest, TimelineOfASetOffBallAtSixtyFps) {
   EXPECT_NEAR(maxScale, 3.0f, 0.03f);  // reach Scale.x - 0.8 peaks at about 2.2
   EXPECT_NEAR(hiddenAt, 7.33f, 0.1f);
   EXPECT_NEAR(lastReachAt, 4.0f / 3 + 4.0f, 0.1f);  // reach back at 0.2 about 5.3 s in
-  EXPECT_EQ(GameManager->fObjects->Count(), 1);  // a hidden ball stays listed
+  EXPECT_EQ(GameManager->fObjects->Count(), 1);     // a hidden ball stays listed
 }
 
 TEST_F(GameTest, ChainRuleSeesEarlierBallsThisFrameAndLaterOnesLastFrame) {

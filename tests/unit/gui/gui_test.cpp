@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "unit/game/game_fixture.h"
 #include "gui/uGUI.h"
 #include "gui/uGUIManager.h"
 #include "gui/uVorlGUI.h"
 #include "media/png_decoder.h"
+#include "unit/game/game_fixture.h"
 
 using platform::TGLHUDSprite;
 
@@ -16,7 +16,8 @@ namespace {
 
 // Which of the three pictures shows, as 'n', 'p', 'r'; '?' unless exactly one does.
 char Shown(const TGUIButton& b) {
-  const int count = (b.fNormal->Visible ? 1 : 0) + (b.fPress->Visible ? 1 : 0) + (b.fRollover->Visible ? 1 : 0);
+  const int count = (b.fNormal->Visible ? 1 : 0) + (b.fPress->Visible ? 1 : 0) +
+                    (b.fRollover->Visible ? 1 : 0);
   if (count != 1) return '?';
   return b.fNormal->Visible ? 'n' : b.fPress->Visible ? 'p' : 'r';
 }
@@ -29,7 +30,13 @@ TEST(GUIElement, RectangleTable) {
     TRect rect;
     std::vector<std::pair<int, int>> inside, outside;
   } cases[] = {
-      {656, 430, 32, 32, {640, 414, 672, 446}, {{640, 414}, {671, 445}, {656, 430}}, {{639, 430}, {672, 430}, {656, 413}, {656, 446}}},
+      {656,
+       430,
+       32,
+       32,
+       {640, 414, 672, 446},
+       {{640, 414}, {671, 445}, {656, 430}},
+       {{639, 430}, {672, 430}, {656, 413}, {656, 446}}},
       {100, 100, 33, 33, {84, 84, 116, 116}, {{84, 84}, {115, 115}}, {{116, 100}, {100, 116}, {83, 100}}},
       {100, 100, 0, 0, {100, 100, 100, 100}, {}, {{100, 100}, {99, 99}}},
       {100, 100, -4, -6, {102, 103, 98, 97}, {}, {{100, 100}, {99, 98}, {101, 102}}},
@@ -163,7 +170,8 @@ TEST(GUIButton, ColourKeyMaterial) {
   b->SetupMaterial();
   for (TGLHUDSprite* s : {b->fNormal, b->fPress, b->fRollover}) {
     EXPECT_FALSE(s->Material.Texture.Disabled);
-    EXPECT_EQ(s->Material.Texture.ImageAlpha, platform::TGLTextureImageAlpha::tiaTopLeftPointColorTransparent);
+    EXPECT_EQ(s->Material.Texture.ImageAlpha,
+              platform::TGLTextureImageAlpha::tiaTopLeftPointColorTransparent);
     EXPECT_EQ(s->Material.Texture.TextureMode, platform::TGLTextureMode::tmReplace);
     EXPECT_EQ(s->Material.BlendingMode, platform::TBlendingMode::bmAlphaTest100);
   }
@@ -223,8 +231,8 @@ TEST(GUIManager, EmptyManagerAndEveryElementInOrder) {
     EXPECT_TRUE(a->fMouseOver);
     EXPECT_TRUE(b->fMouseOver);
   }
-  const std::vector<std::string> want = {"a move 52,52", "b move 52,52", "a down -3,7", "b down -3,7",
-                                         "a up-in 52,52", "b up-in 52,52"};
+  const std::vector<std::string> want = {"a move 52,52", "b move 52,52",  "a down -3,7",
+                                         "b down -3,7",  "a up-in 52,52", "b up-in 52,52"};
   EXPECT_EQ(log, want);
 }
 
@@ -315,10 +323,14 @@ TEST_F(GameTest, EveryButtonStateShowsItsOwnFile) {
     const platform::TGLHUDSprite* sprite;
     std::string file;
   } states[] = {
-      {g.fExit_btn->fNormal, "exit_btn_normal"},       {g.fExit_btn->fPress, "exit_btn_press"},
-      {g.fExit_btn->fRollover, "exit_btn_rollover"},   {g.fNext_lvl_btn->fNormal, "next_btn_normal"},
-      {g.fNext_lvl_btn->fPress, "next_btn_press"},     {g.fNext_lvl_btn->fRollover, "next_btn_rollover"},
-      {g.fRestart_lvl_btn->fNormal, "restart_btn_normal"}, {g.fRestart_lvl_btn->fPress, "restart_btn_press"},
+      {g.fExit_btn->fNormal, "exit_btn_normal"},
+      {g.fExit_btn->fPress, "exit_btn_press"},
+      {g.fExit_btn->fRollover, "exit_btn_rollover"},
+      {g.fNext_lvl_btn->fNormal, "next_btn_normal"},
+      {g.fNext_lvl_btn->fPress, "next_btn_press"},
+      {g.fNext_lvl_btn->fRollover, "next_btn_rollover"},
+      {g.fRestart_lvl_btn->fNormal, "restart_btn_normal"},
+      {g.fRestart_lvl_btn->fPress, "restart_btn_press"},
       {g.fRestart_lvl_btn->fRollover, "restart_btn_rollover"},
   };
   std::vector<platform::TGLImage> decoded;

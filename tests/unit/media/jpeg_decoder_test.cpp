@@ -36,7 +36,7 @@ TGLImage TwoColours(int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       img.pixels.insert(img.pixels.end(), x < w / 2 ? std::initializer_list<std::uint8_t>{220, 0, 0}
-                                                     : std::initializer_list<std::uint8_t>{0, 0, 200});
+                                                    : std::initializer_list<std::uint8_t>{0, 0, 200});
   return img;
 }
 
@@ -53,7 +53,9 @@ TEST(DecodeJpeg, GivesRgbAtTheEncodedSize) {
   EXPECT_EQ(img.channels, 3);
   EXPECT_EQ(img.bitDepth, 8);
   ASSERT_EQ(img.pixels.size(), std::size_t{40 * 24 * 3});
-  const auto at = [&](int x, int y, int k) { return int{img.pixels[static_cast<std::size_t>((y * 40 + x) * 3 + k)]}; };
+  const auto at = [&](int x, int y, int k) {
+    return int{img.pixels[static_cast<std::size_t>((y * 40 + x) * 3 + k)]};
+  };
   EXPECT_NEAR(at(5, 12, 0), 220, 8);
   EXPECT_NEAR(at(5, 12, 2), 0, 8);
   EXPECT_NEAR(at(35, 12, 0), 0, 8);

@@ -15,7 +15,8 @@ class PictureIndexTest : public testing::Test {
  protected:
   void SetUp() override {
     root_ = fs::temp_directory_path() /
-            ("chainballs-picture-index-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("chainballs-picture-index-" +
+             std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "Image" / "spheres");
   }
@@ -24,7 +25,9 @@ class PictureIndexTest : public testing::Test {
   void write(const fs::path& relative, const std::string& bytes) {
     std::ofstream(root_ / relative, std::ios::binary) << bytes;
   }
-  static const std::uint8_t* data(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+  static const std::uint8_t* data(const std::string& s) {
+    return reinterpret_cast<const std::uint8_t*>(s.data());
+  }
 
   fs::path root_;
 };
@@ -46,9 +49,9 @@ TEST_F(PictureIndexTest, NothingForBytesNoFileHolds) {
   write("Image/a.png", "abcdef");
   const PictureIndex index(root_, {".png"});
   const std::string longer = "abcdefg";
-  EXPECT_EQ(index.Find(data("abcdeX"), 6), "");         // same size, one byte off
-  EXPECT_EQ(index.Find(data(longer), 5), "");           // a prefix of the file
-  EXPECT_EQ(index.Find(data(longer), 7), "");           // the file and one byte more
+  EXPECT_EQ(index.Find(data("abcdeX"), 6), "");  // same size, one byte off
+  EXPECT_EQ(index.Find(data(longer), 5), "");    // a prefix of the file
+  EXPECT_EQ(index.Find(data(longer), 7), "");    // the file and one byte more
   EXPECT_EQ(index.Find(nullptr, 6), "");
   EXPECT_EQ(index.Find(data("abcdef"), 0), "");
 }

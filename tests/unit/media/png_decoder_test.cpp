@@ -53,16 +53,22 @@ std::vector<DecodeCase> DecodeCases() {
     PngPicture p = Pic(4, 1, PNG_COLOR_TYPE_PALETTE, 2, {0b00011011});
     p.palette = {{10, 11, 12}, {20, 21, 22}, {30, 31, 32}, {40, 41, 42}};
     p.paletteAlpha = {0, 128};
-    cases.push_back({"palette_trns_to_rgba", p, 4, 8,
+    cases.push_back({"palette_trns_to_rgba",
+                     p,
+                     4,
+                     8,
                      {10, 11, 12, 0, 20, 21, 22, 128, 30, 31, 32, 255, 40, 41, 42, 255}});
   }
-  cases.push_back({"grey1_scaled", Pic(8, 1, PNG_COLOR_TYPE_GRAY, 1, {0b10110001}), 1, 8,
+  cases.push_back({"grey1_scaled",
+                   Pic(8, 1, PNG_COLOR_TYPE_GRAY, 1, {0b10110001}),
+                   1,
+                   8,
                    {255, 0, 255, 255, 0, 0, 0, 255}});
   cases.push_back({"grey2_scaled", Pic(4, 1, PNG_COLOR_TYPE_GRAY, 2, {0b00011011}), 1, 8, {0, 85, 170, 255}});
   cases.push_back({"grey4_scaled", Pic(4, 1, PNG_COLOR_TYPE_GRAY, 4, {0x01, 0x7F}), 1, 8, {0, 17, 119, 255}});
   cases.push_back({"grey8_kept", Pic(3, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 77, 255}), 1, 8, {0, 77, 255}});
-  cases.push_back({"grey_alpha8_kept", Pic(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {9, 8, 7, 6}), 2, 8,
-                   {9, 8, 7, 6}});
+  cases.push_back(
+      {"grey_alpha8_kept", Pic(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {9, 8, 7, 6}), 2, 8, {9, 8, 7, 6}});
   {
     PngPicture p = Pic(3, 1, PNG_COLOR_TYPE_GRAY, 8, {50, 51, 49});
     p.keyColour = png_color_16{0, 0, 0, 0, 50};
@@ -76,17 +82,20 @@ std::vector<DecodeCase> DecodeCases() {
   {
     PngPicture p = Pic(2, 2, PNG_COLOR_TYPE_RGB, 8, {10, 20, 30, 10, 20, 31, 0, 0, 0, 10, 20, 30});
     p.keyColour = png_color_16{0, 10, 20, 30, 0};
-    cases.push_back({"rgb_trns_to_alpha", p, 4, 8,
-                     {10, 20, 30, 0, 10, 20, 31, 255, 0, 0, 0, 255, 10, 20, 30, 0}});
+    cases.push_back(
+        {"rgb_trns_to_alpha", p, 4, 8, {10, 20, 30, 0, 10, 20, 31, 255, 0, 0, 0, 255, 10, 20, 30, 0}});
   }
-  cases.push_back({"rgba16_kept",
-                   Pic(2, 1, PNG_COLOR_TYPE_RGBA, 16,
-                       {0x12, 0x34, 0xAB, 0xCD, 0x00, 0x01, 0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00, 0xFE, 0xDC,
-                        0x01, 0x00}),
-                   4, 16, HostOrder16({0x1234, 0xABCD, 0x0001, 0xFFFF, 0x8000, 0x0000, 0xFEDC, 0x0100})});
+  cases.push_back(
+      {"rgba16_kept",
+       Pic(2, 1, PNG_COLOR_TYPE_RGBA, 16,
+           {0x12, 0x34, 0xAB, 0xCD, 0x00, 0x01, 0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00, 0xFE, 0xDC, 0x01, 0x00}),
+       4, 16, HostOrder16({0x1234, 0xABCD, 0x0001, 0xFFFF, 0x8000, 0x0000, 0xFEDC, 0x0100})});
   cases.push_back({"grey16_kept", Pic(2, 1, PNG_COLOR_TYPE_GRAY, 16, {0x01, 0x02, 0xF0, 0x0F}), 1, 16,
                    HostOrder16({0x0102, 0xF00F})});
-  cases.push_back({"rgba8_kept", Pic(1, 2, PNG_COLOR_TYPE_RGBA, 8, {1, 2, 3, 4, 5, 6, 7, 8}), 4, 8,
+  cases.push_back({"rgba8_kept",
+                   Pic(1, 2, PNG_COLOR_TYPE_RGBA, 8, {1, 2, 3, 4, 5, 6, 7, 8}),
+                   4,
+                   8,
                    {1, 2, 3, 4, 5, 6, 7, 8}});
   return cases;
 }
@@ -149,8 +158,8 @@ TEST(PngDecoder, RefusesDamagedFilesWithAClearMessage) {
   for (const Bytes& c : {Chunk("IHDR", IhdrData(4, 4, 8, PNG_COLOR_TYPE_RGB)), Chunk("IEND", {})})
     noIdat.insert(noIdat.end(), c.begin(), c.end());
   Bytes emptyIdat = Signature();
-  for (const Bytes& c : {Chunk("IHDR", IhdrData(4, 4, 8, PNG_COLOR_TYPE_RGB)), Chunk("IDAT", {}),
-                         Chunk("IEND", {})})
+  for (const Bytes& c :
+       {Chunk("IHDR", IhdrData(4, 4, 8, PNG_COLOR_TYPE_RGB)), Chunk("IDAT", {}), Chunk("IEND", {})})
     emptyIdat.insert(emptyIdat.end(), c.begin(), c.end());
   Bytes zeroWidth = Signature();
   for (const Bytes& c : {Chunk("IHDR", IhdrData(0, 4, 8, PNG_COLOR_TYPE_RGB)), Chunk("IEND", {})})
@@ -167,7 +176,8 @@ TEST(PngDecoder, RefusesDamagedFilesWithAClearMessage) {
       {"signature_only", Cut(good, 8), "truncated PNG picture"},
       {"cut_in_pixels", Cut(good, good.size() / 2), "truncated PNG picture"},
       {"cut_before_iend", Cut(good, good.size() - 6), "truncated PNG picture"},
-      {"huge_header", HugeHeaderPng(100000, 100000), "picture too large: 100000 x 100000 (limit 8192 x 8192)"},
+      {"huge_header", HugeHeaderPng(100000, 100000),
+       "picture too large: 100000 x 100000 (limit 8192 x 8192)"},
       {"one_too_wide", HugeHeaderPng(8193, 1), "picture too large: 8193 x 1 (limit 8192 x 8192)"},
       // The decoded size counts too: 8192 x 8192 RGBA would take 256 MiB from a tiny file.
       {"over_the_byte_bound", HugeHeaderPng(8192, 8192),

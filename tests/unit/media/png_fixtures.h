@@ -22,7 +22,7 @@ struct PngPicture {
   bool interlaced = false;
   Bytes rows;  // packed as in the file: bits packed high first, 16-bit samples big-endian
   std::vector<png_color> palette;
-  Bytes paletteAlpha;                  // tRNS for a palette picture
+  Bytes paletteAlpha;                     // tRNS for a palette picture
   std::optional<png_color_16> keyColour;  // tRNS for grey and RGB pictures
 };
 
@@ -37,11 +37,10 @@ inline Bytes WritePng(const PngPicture& pic) {
         o->insert(o->end(), data, data + n);
       },
       [](png_structp) {});
-  png_set_IHDR(png, info, static_cast<png_uint_32>(pic.width), static_cast<png_uint_32>(pic.height), pic.bitDepth, pic.colorType,
-               pic.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  if (!pic.palette.empty())
-    png_set_PLTE(png, info, pic.palette.data(), static_cast<int>(pic.palette.size()));
+  png_set_IHDR(png, info, static_cast<png_uint_32>(pic.width), static_cast<png_uint_32>(pic.height),
+               pic.bitDepth, pic.colorType, pic.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!pic.palette.empty()) png_set_PLTE(png, info, pic.palette.data(), static_cast<int>(pic.palette.size()));
   if (!pic.paletteAlpha.empty())
     png_set_tRNS(png, info, pic.paletteAlpha.data(), static_cast<int>(pic.paletteAlpha.size()), nullptr);
   if (pic.keyColour) {
@@ -96,8 +95,8 @@ inline Bytes HugeHeaderPng(std::uint32_t width, std::uint32_t height) {
 
 // The start of a JFIF file: what a JPEG renamed to .png looks like.
 inline Bytes JpegBytes() {
-  Bytes out = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00,
-               0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
+  Bytes out = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',  'F',
+               0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
   for (int i = 0; i < 200; ++i) out.push_back(static_cast<std::uint8_t>(i * 37));
   out.insert(out.end(), {0xFF, 0xD9});
   return out;

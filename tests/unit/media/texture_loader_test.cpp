@@ -81,8 +81,8 @@ TGLMaterial LoadedSettings() {
 
 void WriteFile(const fs::path& path, const Bytes& bytes) {
   if (path.has_parent_path()) fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Each test runs in a folder of its own, as the game runs in its data folder.
@@ -90,7 +90,8 @@ class LoadTextureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("chainballs-media-" + std::to_string(::getpid()) + "-" + info->name());
+    dir_ = fs::temp_directory_path() /
+           ("chainballs-media-" + std::to_string(::getpid()) + "-" + info->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     previous_ = fs::current_path();
@@ -212,12 +213,9 @@ TEST_F(LoadTextureTest, DenseScreensTakeTheTwiceSizePictureWhereThereIsOne) {
     const char* name;
     int width;  // 0: an error naming the twice-size file
   } cases[] = {
-      {1, "Image\\GUI\\panel.png", 6},
-      {2, "Image\\GUI\\panel.png", 12},
-      {3, "Image\\GUI\\panel.png", 12},
+      {1, "Image\\GUI\\panel.png", 6},  {2, "Image\\GUI\\panel.png", 12}, {3, "Image\\GUI\\panel.png", 12},
       {2, "Image\\GUI\\button.png", 3},  // none drawn at twice the size: the ordinary one
-      {1, "Image\\GUI\\broken.png", 3},
-      {2, "Image\\GUI\\broken.png", 0},
+      {1, "Image\\GUI\\broken.png", 3}, {2, "Image\\GUI\\broken.png", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.scale));

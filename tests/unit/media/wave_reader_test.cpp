@@ -35,12 +35,13 @@ std::string Chunk(const std::string& id, const std::string& body, std::optional<
 std::string Head(std::uint16_t channels, std::uint16_t bits, std::uint32_t rate = 22050,
                  const std::string& extra = "", std::optional<std::uint32_t> fmtSize = {}) {
   const std::uint16_t align = static_cast<std::uint16_t>(channels * bits / 8);
-  const std::string fmt = U16(1) + U16(channels) + U32(rate) + U32(rate * align) + U16(align) + U16(bits) + extra;
+  const std::string fmt = U16(1) + U16(channels) + U32(rate) + U32(rate * align) + U16(align) + U16(bits) +
+                          extra;
   return "RIFF" + U32(0) + "WAVE" + Chunk("fmt ", fmt, fmtSize);
 }
 
 const std::string kSamples = "\x01\x02\x03\x04\x05\x06\x07\x08";  // two 16-bit stereo frames
-const std::string kOdd = "\x11\x22\x33\x44\x55";                   // five 8-bit samples
+const std::string kOdd = "\x11\x22\x33\x44\x55";                  // five 8-bit samples
 const std::string kList = Chunk("LIST", "INFOISFT");
 
 constexpr ALenum kUnwritten = -7;
@@ -59,9 +60,12 @@ struct Case {
 TEST(WaveReader, FixtureTable) {
   const Case cases[] = {
       {"16-bit stereo", Head(2, 16) + Chunk("data", kSamples), true, AL_FORMAT_STEREO16, kSamples, 22050},
-      {"18-byte fmt", Head(2, 16, 22050, "\0\0"s) + Chunk("data", kSamples), true, AL_FORMAT_STEREO16, kSamples, 22050},
-      {"LIST before the data", Head(1, 16, 8000) + kList + Chunk("data", kSamples), true, AL_FORMAT_MONO16, kSamples, 8000},
-      {"LIST after the data", Head(2, 8, 11025) + Chunk("data", kSamples) + kList, true, AL_FORMAT_STEREO8, kSamples, 11025},
+      {"18-byte fmt", Head(2, 16, 22050, "\0\0"s) + Chunk("data", kSamples), true, AL_FORMAT_STEREO16,
+       kSamples, 22050},
+      {"LIST before the data", Head(1, 16, 8000) + kList + Chunk("data", kSamples), true, AL_FORMAT_MONO16,
+       kSamples, 8000},
+      {"LIST after the data", Head(2, 8, 11025) + Chunk("data", kSamples) + kList, true, AL_FORMAT_STEREO8,
+       kSamples, 11025},
       {"24-bit", Head(2, 24) + Chunk("data", kSamples), true, kUnwritten, kSamples, 22050},
       {"4 channels", Head(4, 16) + Chunk("data", kSamples), true, kUnwritten, kSamples, 22050},
       {"no data chunk", Head(2, 16) + kList, false, AL_FORMAT_STEREO16, std::nullopt, 22050},
@@ -71,22 +75,28 @@ TEST(WaveReader, FixtureTable) {
       // The pad byte after an odd chunk is passed over.
       {"odd LIST then data", Head(2, 16) + Chunk("LIST", "INFOabc") + "\0"s + Chunk("data", kSamples), true,
        AL_FORMAT_STEREO16, kSamples, 22050},
-      {"odd data then LIST", Head(1, 8) + Chunk("data", kOdd) + "\0"s + kList, true, AL_FORMAT_MONO8, kOdd, 22050},
+      {"odd data then LIST", Head(1, 8) + Chunk("data", kOdd) + "\0"s + kList, true, AL_FORMAT_MONO8, kOdd,
+       22050},
       // 8-bit data of N bytes is N bytes, not one more.
       {"8-bit mono", Head(1, 8, 8000) + Chunk("data", kOdd) + "\x7f", true, AL_FORMAT_MONO8, kOdd, 8000},
-      {"8-bit at the end of the file", Head(1, 8) + Chunk("data", "\x80\x81"), true, AL_FORMAT_MONO8, "\x80\x81", 22050},
+      {"8-bit at the end of the file", Head(1, 8) + Chunk("data", "\x80\x81"), true, AL_FORMAT_MONO8,
+       "\x80\x81", 22050},
       {"empty 8-bit data", Head(1, 8) + Chunk("data", ""), true, AL_FORMAT_MONO8, "", 22050},
       // A size that reaches past the end keeps only the bytes that are there.
-      {"lying data size", Head(2, 16) + Chunk("data", kSamples, 0xFFFFFFF0u), true, AL_FORMAT_STEREO16, kSamples, 22050},
+      {"lying data size", Head(2, 16) + Chunk("data", kSamples, 0xFFFFFFF0u), true, AL_FORMAT_STEREO16,
+       kSamples, 22050},
       // Too short for the header, or a fmt chunk too short: nothing written.
       {"20-byte stream", Head(2, 16).substr(0, 20), false, kUnwritten, std::nullopt, kUnwritten},
       {"35-byte stream", Head(2, 16).substr(0, 35), false, kUnwritten, std::nullopt, kUnwritten},
-      {"fmt size 8", Head(2, 16, 22050, "", 8) + Chunk("data", kSamples), false, kUnwritten, std::nullopt, kUnwritten},
-      {"fmt size 15", Head(2, 16, 22050, "", 15) + Chunk("data", kSamples), false, kUnwritten, std::nullopt, kUnwritten},
+      {"fmt size 8", Head(2, 16, 22050, "", 8) + Chunk("data", kSamples), false, kUnwritten, std::nullopt,
+       kUnwritten},
+      {"fmt size 15", Head(2, 16, 22050, "", 15) + Chunk("data", kSamples), false, kUnwritten, std::nullopt,
+       kUnwritten},
       // A later data chunk replaces the earlier one (whose block goes: the leak check sees it).
       {"two data chunks", Head(2, 16) + Chunk("data", "\x09\x09\x09\x09") + Chunk("data", kSamples), true,
        AL_FORMAT_STEREO16, kSamples, 22050},
-      {"ends inside a chunk header", Head(2, 16) + Chunk("data", kSamples) + "LIS", true, AL_FORMAT_STEREO16, kSamples, 22050},
+      {"ends inside a chunk header", Head(2, 16) + Chunk("data", kSamples) + "LIS", true, AL_FORMAT_STEREO16,
+       kSamples, 22050},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,20 +217,27 @@ constexpr std::uint32_t kPcmGuid = 1, kALawGuid = 6;
 // be refused by the audio library.
 TEST(WaveReader, PcmOnlyAndWholeFrames) {
   const Case cases[] = {
-      {"cut mid-sample", Head(2, 16) + Chunk("data", kSamples + "\x09", 1000), true, AL_FORMAT_STEREO16, kSamples, 22050},
-      {"16-bit mono, odd bytes", Head(1, 16) + Chunk("data", "\x01\x02\x03"), true, AL_FORMAT_MONO16, "\x01\x02"s, 22050},
-      {"8-bit stereo, odd bytes", Head(2, 8) + Chunk("data", kOdd) + "\0"s, true, AL_FORMAT_STEREO8, kOdd.substr(0, 4), 22050},
-      {"less than one frame", Head(2, 16) + Chunk("data", "\x01\x02\x03") + "\0"s, true, AL_FORMAT_STEREO16, "", 22050},
+      {"cut mid-sample", Head(2, 16) + Chunk("data", kSamples + "\x09", 1000), true, AL_FORMAT_STEREO16,
+       kSamples, 22050},
+      {"16-bit mono, odd bytes", Head(1, 16) + Chunk("data", "\x01\x02\x03"), true, AL_FORMAT_MONO16,
+       "\x01\x02"s, 22050},
+      {"8-bit stereo, odd bytes", Head(2, 8) + Chunk("data", kOdd) + "\0"s, true, AL_FORMAT_STEREO8,
+       kOdd.substr(0, 4), 22050},
+      {"less than one frame", Head(2, 16) + Chunk("data", "\x01\x02\x03") + "\0"s, true, AL_FORMAT_STEREO16,
+       "", 22050},
       {"A-law", Tagged(6, Head(1, 8)) + Chunk("data", kOdd), true, kUnwritten, kOdd, 22050},
       {"mu-law", Tagged(7, Head(2, 8)) + Chunk("data", kOdd), true, kUnwritten, kOdd, 22050},
       {"float", Tagged(3, Head(2, 16)) + Chunk("data", kSamples), true, kUnwritten, kSamples, 22050},
       // The sub-format is read from the fmt chunk; the data chunk after it is found as before.
-      {"extensible PCM", Tagged(kExtensible, Head(2, 16, 22050, Extension(16, kPcmGuid))) + kList + Chunk("data", kSamples),
+      {"extensible PCM",
+       Tagged(kExtensible, Head(2, 16, 22050, Extension(16, kPcmGuid))) + kList + Chunk("data", kSamples),
        true, AL_FORMAT_STEREO16, kSamples, 22050},
-      {"extensible A-law", Tagged(kExtensible, Head(1, 8, 22050, Extension(8, kALawGuid))) + Chunk("data", kOdd), true,
+      {"extensible A-law",
+       Tagged(kExtensible, Head(1, 8, 22050, Extension(8, kALawGuid))) + Chunk("data", kOdd), true,
        kUnwritten, kOdd, 22050},
-      {"extensible without a sub-format", Tagged(kExtensible, Head(2, 16, 22050, U16(0))) + Chunk("data", kSamples),
-       true, kUnwritten, kSamples, 22050},
+      {"extensible without a sub-format",
+       Tagged(kExtensible, Head(2, 16, 22050, U16(0))) + Chunk("data", kSamples), true, kUnwritten, kSamples,
+       22050},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -262,7 +279,9 @@ class LongStream : public std::streambuf {
     return traits_type::to_int_type(window_[0]);
   }
   pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
-    const off_type base = dir == std::ios_base::beg ? 0 : dir == std::ios_base::end ? length_ : next_ - (egptr() - gptr());
+    const off_type base = dir == std::ios_base::beg   ? 0
+                          : dir == std::ios_base::end ? length_
+                                                      : next_ - (egptr() - gptr());
     return seekpos(base + off, std::ios_base::in);
   }
   pos_type seekpos(pos_type at, std::ios_base::openmode) override {
@@ -288,7 +307,8 @@ TEST(WaveReader, TakesAtMost64MiBOfSoundData) {
     const char* name;
     std::uint32_t bytes;
     bool taken;
-  } cases[] = {{"exactly 64 MiB", kLimit, true}, {"one frame more", kLimit + 4, false},
+  } cases[] = {{"exactly 64 MiB", kLimit, true},
+               {"one frame more", kLimit + 4, false},
                // A cut file's stray bytes are dropped before the size is weighed.
                {"64 MiB and a part frame", kLimit + 3, true}};
   for (const auto& c : cases) {

@@ -22,11 +22,13 @@ using web::ReportLine;
 using web::WebEvent;
 
 void web::ReportLine(const std::string& text) {
-  const int shown = EM_ASM_INT({
-    if (typeof chainballsReport != 'function') return 0;
-    chainballsReport('chainballs: ' + UTF8ToString($0));
-    return 1;
-  }, text.c_str());
+  const int shown = EM_ASM_INT(
+      {
+        if (typeof chainballsReport != 'function') return 0;
+        chainballsReport('chainballs: ' + UTF8ToString($0));
+        return 1;
+      },
+      text.c_str());
   if (shown == 0) std::fprintf(stderr, "chainballs: %s\n", text.c_str());
 }
 

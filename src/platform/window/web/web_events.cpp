@@ -32,9 +32,9 @@ EM_BOOL onMouse(int eventType, const EmscriptenMouseEvent* e, void* data) {
   if (f == nullptr) return EM_FALSE;
   double cssW = 0, cssH = 0;
   emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-  const web::ClientPoint p =
-      web::ToClientPixels(static_cast<double>(e->targetX), static_cast<double>(e->targetY), cssW, cssH,
-                          f->ClientWidth, f->ClientHeight);
+  const web::ClientPoint p = web::ToClientPixels(static_cast<double>(e->targetX),
+                                                 static_cast<double>(e->targetY), cssW, cssH, f->ClientWidth,
+                                                 f->ClientHeight);
   WebEvent ev;
   ev.action = actionOf(eventType);
   ev.button = web::MouseButtonOfDom(e->button);

@@ -60,7 +60,8 @@ TShiftState ShiftStateOfDom(bool shift, bool alt, bool ctrl, unsigned buttons) {
 
 ClientPoint ToClientPixels(double cssX, double cssY, double cssW, double cssH, int clientW, int clientH) {
   if (cssW <= 0 || cssH <= 0) return {static_cast<int>(std::floor(cssX)), static_cast<int>(std::floor(cssY))};
-  return {static_cast<int>(std::floor(cssX * clientW / cssW)), static_cast<int>(std::floor(cssY * clientH / cssH))};
+  return {static_cast<int>(std::floor(cssX * clientW / cssW)),
+          static_cast<int>(std::floor(cssY * clientH / cssH))};
 }
 
 int CanvasScale(int bufferW, int clientW) {

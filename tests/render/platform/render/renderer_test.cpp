@@ -78,91 +78,92 @@ TEST_P(MaterialTest, CentreShowsTheExpectedColour) {
 
 INSTANTIATE_TEST_SUITE_P(
     Effects, MaterialTest,
-    ::testing::Values(
-        MaterialCase{"ReplaceShowsTheTexel",
-                     [](TGLMaterial& m) {
-                       m.Texture.TextureMode = TGLTextureMode::tmReplace;
-                       m.FrontProperties.Diffuse = {0, 0, 1, 1};
-                       m.Texture.SetImage(rtest::Solid(8, 8, {255, 0, 0, 255}));
-                     },
-                     {255, 0, 0, 255}},
-        MaterialCase{"ModulateMultipliesByDiffuse",
-                     [](TGLMaterial& m) {
-                       m.Texture.TextureMode = TGLTextureMode::tmModulate;
-                       m.FrontProperties.Diffuse = {0.5f, 0.5f, 1, 1};
-                       m.Texture.SetImage(rtest::Solid(8, 8, {200, 100, 50, 255}));
-                     },
-                     {100, 50, 50, 255}},
-        MaterialCase{"ClearTexelLeavesTheBackground",
-                     [](TGLMaterial& m) {
-                       m.Texture.TextureMode = TGLTextureMode::tmReplace;
-                       m.BlendingMode = TBlendingMode::bmTransparency;
-                       m.Texture.SetImage(rtest::Solid(8, 8, {255, 0, 0, 0}));
-                     },
-                     kBlack},
-        MaterialCase{"HalfAlphaBlends",
-                     [](TGLMaterial& m) {
-                       m.Texture.TextureMode = TGLTextureMode::tmReplace;
-                       m.BlendingMode = TBlendingMode::bmTransparency;
-                       m.Texture.SetImage(rtest::Solid(8, 8, {255, 0, 0, 128}));
-                     },
-                     {128, 0, 0, 255}},
-        MaterialCase{"AlphaTest100DropsPartialAlpha",
-                     [](TGLMaterial& m) {
-                       m.Texture.TextureMode = TGLTextureMode::tmReplace;
-                       m.BlendingMode = TBlendingMode::bmAlphaTest100;
-                       m.Texture.SetImage(rtest::Solid(8, 8, {255, 0, 0, 200}));
-                     },
-                     kBlack},
-        MaterialCase{"AlphaTest100KeepsFullAlpha",
-                     [](TGLMaterial& m) {
-                       m.Texture.TextureMode = TGLTextureMode::tmReplace;
-                       m.BlendingMode = TBlendingMode::bmAlphaTest100;
-                       m.Texture.SetImage(rtest::Solid(8, 8, {255, 0, 0, 255}));
-                     },
-                     {255, 0, 0, 255}},
-        MaterialCase{"NoPictureDrawsDiffuse",
-                     [](TGLMaterial& m) { m.FrontProperties.Diffuse = {0.2f, 0.4f, 0.6f, 1}; },
-                     {51, 102, 153, 255}},
-        MaterialCase{"DisabledTextureDrawsDiffuse",
-                     [](TGLMaterial& m) {
-                       m.Texture.SetImage(rtest::Solid(8, 8, {255, 0, 0, 255}));
-                       m.Texture.Disabled = true;
-                       m.FrontProperties.Diffuse = {0, 0, 1, 1};
-                     },
-                     {0, 0, 255, 255}},
-        MaterialCase{"GreyPictureIsGrey",
-                     [](TGLMaterial& m) {
-                       m.Texture.TextureMode = TGLTextureMode::tmReplace;
-                       m.Texture.SetImage(rtest::Solid(8, 8, {128, 0, 0, 255}, 1));
-                     },
-                     {128, 128, 128, 255}},
-        MaterialCase{"GreyAlphaPictureIsGrey",
-                     [](TGLMaterial& m) {
-                       m.Texture.TextureMode = TGLTextureMode::tmReplace;
-                       m.BlendingMode = TBlendingMode::bmTransparency;
-                       m.Texture.SetImage(rtest::Solid(8, 8, {90, 0, 0, 255}, 2));
-                     },
-                     {90, 90, 90, 255}},
-        MaterialCase{"RgbPicture",
-                     [](TGLMaterial& m) {
-                       m.Texture.TextureMode = TGLTextureMode::tmReplace;
-                       m.Texture.SetImage(rtest::Solid(8, 8, {10, 200, 30, 255}, 3));
-                     },
-                     {10, 200, 30, 255}},
-        MaterialCase{"SixteenBitRgbPicture",
-                     [](TGLMaterial& m) {
-                       m.Texture.TextureMode = TGLTextureMode::tmReplace;
-                       m.Texture.SetImage(Wide(3, {65535, 0, 32896}));
-                     },
-                     {255, 0, 128, 255}},
-        MaterialCase{"SixteenBitGreyAlphaPicture",
-                     [](TGLMaterial& m) {
-                       m.Texture.TextureMode = TGLTextureMode::tmReplace;
-                       m.BlendingMode = TBlendingMode::bmTransparency;
-                       m.Texture.SetImage(Wide(2, {16448, 65535}));
-                     },
-                     {64, 64, 64, 255}}),
+    ::testing::Values(MaterialCase{"ReplaceShowsTheTexel",
+                                   [](TGLMaterial& m) {
+                                     m.Texture.TextureMode = TGLTextureMode::tmReplace;
+                                     m.FrontProperties.Diffuse = {0, 0, 1, 1};
+                                     m.Texture.SetImage(rtest::Solid(8, 8, {255, 0, 0, 255}));
+                                   },
+                                   {255, 0, 0, 255}},
+                      MaterialCase{"ModulateMultipliesByDiffuse",
+                                   [](TGLMaterial& m) {
+                                     m.Texture.TextureMode = TGLTextureMode::tmModulate;
+                                     m.FrontProperties.Diffuse = {0.5f, 0.5f, 1, 1};
+                                     m.Texture.SetImage(rtest::Solid(8, 8, {200, 100, 50, 255}));
+                                   },
+                                   {100, 50, 50, 255}},
+                      MaterialCase{"ClearTexelLeavesTheBackground",
+                                   [](TGLMaterial& m) {
+                                     m.Texture.TextureMode = TGLTextureMode::tmReplace;
+                                     m.BlendingMode = TBlendingMode::bmTransparency;
+                                     m.Texture.SetImage(rtest::Solid(8, 8, {255, 0, 0, 0}));
+                                   },
+                                   kBlack},
+                      MaterialCase{"HalfAlphaBlends",
+                                   [](TGLMaterial& m) {
+                                     m.Texture.TextureMode = TGLTextureMode::tmReplace;
+                                     m.BlendingMode = TBlendingMode::bmTransparency;
+                                     m.Texture.SetImage(rtest::Solid(8, 8, {255, 0, 0, 128}));
+                                   },
+                                   {128, 0, 0, 255}},
+                      MaterialCase{"AlphaTest100DropsPartialAlpha",
+                                   [](TGLMaterial& m) {
+                                     m.Texture.TextureMode = TGLTextureMode::tmReplace;
+                                     m.BlendingMode = TBlendingMode::bmAlphaTest100;
+                                     m.Texture.SetImage(rtest::Solid(8, 8, {255, 0, 0, 200}));
+                                   },
+                                   kBlack},
+                      MaterialCase{"AlphaTest100KeepsFullAlpha",
+                                   [](TGLMaterial& m) {
+                                     m.Texture.TextureMode = TGLTextureMode::tmReplace;
+                                     m.BlendingMode = TBlendingMode::bmAlphaTest100;
+                                     m.Texture.SetImage(rtest::Solid(8, 8, {255, 0, 0, 255}));
+                                   },
+                                   {255, 0, 0, 255}},
+                      MaterialCase{"NoPictureDrawsDiffuse",
+                                   [](TGLMaterial& m) {
+                                     m.FrontProperties.Diffuse = {0.2f, 0.4f, 0.6f, 1};
+                                   },
+                                   {51, 102, 153, 255}},
+                      MaterialCase{"DisabledTextureDrawsDiffuse",
+                                   [](TGLMaterial& m) {
+                                     m.Texture.SetImage(rtest::Solid(8, 8, {255, 0, 0, 255}));
+                                     m.Texture.Disabled = true;
+                                     m.FrontProperties.Diffuse = {0, 0, 1, 1};
+                                   },
+                                   {0, 0, 255, 255}},
+                      MaterialCase{"GreyPictureIsGrey",
+                                   [](TGLMaterial& m) {
+                                     m.Texture.TextureMode = TGLTextureMode::tmReplace;
+                                     m.Texture.SetImage(rtest::Solid(8, 8, {128, 0, 0, 255}, 1));
+                                   },
+                                   {128, 128, 128, 255}},
+                      MaterialCase{"GreyAlphaPictureIsGrey",
+                                   [](TGLMaterial& m) {
+                                     m.Texture.TextureMode = TGLTextureMode::tmReplace;
+                                     m.BlendingMode = TBlendingMode::bmTransparency;
+                                     m.Texture.SetImage(rtest::Solid(8, 8, {90, 0, 0, 255}, 2));
+                                   },
+                                   {90, 90, 90, 255}},
+                      MaterialCase{"RgbPicture",
+                                   [](TGLMaterial& m) {
+                                     m.Texture.TextureMode = TGLTextureMode::tmReplace;
+                                     m.Texture.SetImage(rtest::Solid(8, 8, {10, 200, 30, 255}, 3));
+                                   },
+                                   {10, 200, 30, 255}},
+                      MaterialCase{"SixteenBitRgbPicture",
+                                   [](TGLMaterial& m) {
+                                     m.Texture.TextureMode = TGLTextureMode::tmReplace;
+                                     m.Texture.SetImage(Wide(3, {65535, 0, 32896}));
+                                   },
+                                   {255, 0, 128, 255}},
+                      MaterialCase{"SixteenBitGreyAlphaPicture",
+                                   [](TGLMaterial& m) {
+                                     m.Texture.TextureMode = TGLTextureMode::tmReplace;
+                                     m.BlendingMode = TBlendingMode::bmTransparency;
+                                     m.Texture.SetImage(Wide(2, {16448, 65535}));
+                                   },
+                                   {64, 64, 64, 255}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RendererTest, TopLeftColourBecomesTransparent) {
@@ -224,8 +225,12 @@ TEST_F(RendererTest, PicturesSharingATextureKeepToTheirOwnTexels) {
     rtest::AddPictureSprite(form->world, 10, 5, c);
   red->Position.z = 1;  // drawn over the others wherever they lie
   const TGLImage f = Frame();
-  for (auto [x, y] : {std::pair{kCx - 47, kCy}, {kCx + 46, kCy}, {kCx, kCy - 47}, {kCx, kCy + 46},
-                      {kCx - 47, kCy - 47}, {kCx + 46, kCy + 46}})
+  for (auto [x, y] : {std::pair{kCx - 47, kCy},
+                      {kCx + 46, kCy},
+                      {kCx, kCy - 47},
+                      {kCx, kCy + 46},
+                      {kCx - 47, kCy - 47},
+                      {kCx + 46, kCy + 46}})
     EXPECT_TRUE(ColourNear(f, x, y, {255, 0, 0, 255}, 3)) << x << ", " << y;
 }
 
@@ -245,7 +250,8 @@ TEST_P(MinifyTest, SmallerDrawsShowTheAveragedPicture) {
   TGLImage checker = rtest::Solid(64, 64, {0, 0, 0, 255});
   for (int y = 0; y < 64; ++y)
     for (int x = (y % 2); x < 64; x += 2)
-      std::memset(&checker.pixels[(static_cast<std::size_t>(y) * 64 + static_cast<std::size_t>(x)) * 4], 255, 3);
+      std::memset(&checker.pixels[(static_cast<std::size_t>(y) * 64 + static_cast<std::size_t>(x)) * 4], 255,
+                  3);
   auto* s = form->world->AddNewChild<TGLSprite>();
   s->Width = s->Height = static_cast<float>(GetParam().width) / 24.0f;  // 24 pixels a unit
   s->Material.Texture.Disabled = false;
@@ -262,8 +268,10 @@ TEST_P(MinifyTest, SmallerDrawsShowTheAveragedPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MinifyTest,
-                         ::testing::Values(MinifyCase{"FullSize", 64, false}, MinifyCase{"JustOverTheHalfLevel", 46, false},
-                                           MinifyCase{"JustUnderIt", 45, true}, MinifyCase{"Quarter", 16, true}),
+                         ::testing::Values(MinifyCase{"FullSize", 64, false},
+                                           MinifyCase{"JustOverTheHalfLevel", 46, false},
+                                           MinifyCase{"JustUnderIt", 45, true},
+                                           MinifyCase{"Quarter", 16, true}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 struct HiddenCase {
@@ -285,9 +293,18 @@ TEST_P(DrawsNothingTest, FrameStaysBlank) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DrawsNothingTest,
     ::testing::Values(
-        HiddenCase{"NegativeScale", [](rtest::SceneForm&, TGLSprite& s) { s.Scale = {-1, 1, 1}; }},
-        HiddenCase{"NegativeScaleBoth", [](rtest::SceneForm&, TGLSprite& s) { s.Scale = {-1, -1, 1}; }},
-        HiddenCase{"ZeroScale", [](rtest::SceneForm&, TGLSprite& s) { s.Scale = {1, 0, 1}; }},
+        HiddenCase{"NegativeScale",
+                   [](rtest::SceneForm&, TGLSprite& s) {
+                     s.Scale = {-1, 1, 1};
+                   }},
+        HiddenCase{"NegativeScaleBoth",
+                   [](rtest::SceneForm&, TGLSprite& s) {
+                     s.Scale = {-1, -1, 1};
+                   }},
+        HiddenCase{"ZeroScale",
+                   [](rtest::SceneForm&, TGLSprite& s) {
+                     s.Scale = {1, 0, 1};
+                   }},
         HiddenCase{"HiddenSprite", [](rtest::SceneForm&, TGLSprite& s) { s.Visible = false; }},
         HiddenCase{"HiddenParent", [](rtest::SceneForm& f, TGLSprite&) { f.world->Visible = false; }},
         HiddenCase{"HiddenRoot", [](rtest::SceneForm& f, TGLSprite&) { f.scene.Visible = false; }}),
@@ -366,7 +383,7 @@ TEST_F(RendererTest, TextIsLaidOutOnceForDrawingAndPicking) {
   text->Position = {20, 30, 0};
   const TGLImage f = Frame();
   EXPECT_TRUE(ColourNear(f, 22, 33, {255, 255, 255, 255}));  // inside the first 4 x 6 box
-  EXPECT_TRUE(ColourNear(f, 24, 33, kBlack));                 // between the two boxes
+  EXPECT_TRUE(ColourNear(f, 24, 33, kBlack));                // between the two boxes
   const int asked = font.asked;
   EXPECT_EQ(text->GlyphBoxes().size(), 2u);
   EXPECT_EQ(font.asked, asked);  // the frame laid it out where picking reads it

@@ -103,7 +103,8 @@ TEST_F(ScaledTest, MouseArrivesInClientPixels) {
   std::vector<std::pair<int, int>> got;
   form->view.OnMouseDown = [&](TMouseButton, TShiftState, int x, int y) { got.emplace_back(x, y); };
   // What the window system reports, in window pixels: two of them to a client pixel.
-  for (const auto& [x, y] : {std::pair{601, 401}, std::pair{600, 400}, std::pair{1375, 891}, std::pair{0, 1}}) {
+  for (const auto& [x, y] :
+       {std::pair{601, 401}, std::pair{600, 400}, std::pair{1375, 891}, std::pair{0, 1}}) {
     SDL_Event e{};
     e.type = SDL_MOUSEBUTTONDOWN;
     e.button.button = SDL_BUTTON_LEFT;

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "render/gl_fixture.h"
 #include "platform/system/clock.h"
+#include "render/gl_fixture.h"
 
 using namespace platform;
 using rtest::ColourNear;
@@ -57,8 +57,8 @@ TEST_F(SplashTest, ShowsLogoThenTitleCardThenScene) {
   EXPECT_TRUE(ColourNear(f, 344, 223, kLogo, 12));
   EXPECT_TRUE(ColourNear(f, 2, 2, kLogo, 12));
   EXPECT_TRUE(ColourNear(f, 685, 443, kLogo, 12));
-  EXPECT_TRUE(ColourNear(f, 0, 200, {255, 255, 255, 255}, 2));  // bevel: light left
-  EXPECT_TRUE(ColourNear(f, 300, 0, {255, 255, 255, 255}, 2));  // light top
+  EXPECT_TRUE(ColourNear(f, 0, 200, {255, 255, 255, 255}, 2));    // bevel: light left
+  EXPECT_TRUE(ColourNear(f, 300, 0, {255, 255, 255, 255}, 2));    // light top
   EXPECT_TRUE(ColourNear(f, 687, 200, {160, 160, 160, 255}, 2));  // dark right
   EXPECT_TRUE(ColourNear(f, 300, 445, {160, 160, 160, 255}, 2));  // dark bottom
 

@@ -21,12 +21,15 @@ TGLImage Picture(int w, int h, int channels) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       for (int c = 0; c < channels; ++c)
-        img.pixels.push_back(static_cast<std::uint8_t>((x * 37 + y * 11 + c * 5) % 7 == 0 ? 9 * c : x * 13 + y * 29 + c));
+        img.pixels.push_back(
+            static_cast<std::uint8_t>((x * 37 + y * 11 + c * 5) % 7 == 0 ? 9 * c : x * 13 + y * 29 + c));
   // Top-left and bottom-right colours appear once more in the middle.
   const auto at = [&](int x, int y) { return static_cast<std::size_t>((y * w + x) * channels); };
   for (int c = 0; c < channels; ++c) {
-    img.pixels[at(w / 2, 1) + static_cast<std::size_t>(c)] = img.pixels[at(0, 0) + static_cast<std::size_t>(c)];
-    img.pixels[at(1, h - 2) + static_cast<std::size_t>(c)] = img.pixels[at(w - 1, h - 1) + static_cast<std::size_t>(c)];
+    img.pixels[at(w / 2, 1) + static_cast<std::size_t>(c)] =
+        img.pixels[at(0, 0) + static_cast<std::size_t>(c)];
+    img.pixels[at(1, h - 2) + static_cast<std::size_t>(c)] =
+        img.pixels[at(w - 1, h - 1) + static_cast<std::size_t>(c)];
   }
   return img;
 }
@@ -40,7 +43,7 @@ TEST(Pixels, BandsConvertAsTheWholePicture) {
     int band;
   } cases[] = {
       {TGLTextureImageAlpha::tiaDefault, 4, 2},
-      {TGLTextureImageAlpha::tiaTopLeftPointColorTransparent, 3, 2},      // the key lies in the first band only
+      {TGLTextureImageAlpha::tiaTopLeftPointColorTransparent, 3, 2},  // the key lies in the first band only
       {TGLTextureImageAlpha::tiaBottomRightPointColorTransparent, 3, 4},  // ... in the last only
       {TGLTextureImageAlpha::tiaInverseLuminance, 1, 6},
   };

@@ -37,7 +37,7 @@ TEST(Heading, ZeroVectorBecomesUp) {
 TEST(Heading, RollTurnsByTheDifferenceCounterClockwise) {
   TGLBaseSceneObject o;
   o.Up.SetX(1);
-  o.Up.SetY(0);  // heading +x
+  o.Up.SetY(0);       // heading +x
   o.SetRollAngle(0);  // same value: nothing
   EXPECT_FLOAT_EQ(o.Up.X(), 1.0f);
   o.SetRollAngle(90);  // +x turns to +y, seen from the camera
@@ -91,7 +91,9 @@ TEST(Camera, ClientSceneMappingBothWays) {
   EXPECT_NEAR(cam.HalfWidth(), 14.2857f, 1e-4);
   EXPECT_NEAR(cam.HalfHeight(688, 446), 9.2608f, 1e-4);
   EXPECT_NEAR(cam.PixelsPerUnit(688), 24.08f, 1e-4);
-  struct Case { float px, py, x, y; } cases[] = {
+  struct Case {
+    float px, py, x, y;
+  } cases[] = {
       {344, 223, 0, 0},
       {0, 0, -14.2857f, 9.2608f},
       {688, 446, 14.2857f, -9.2608f},
@@ -116,7 +118,7 @@ TEST(Pick, SpriteSquareAtCurrentSizeAndHiddenNever) {
   auto* s = world->AddNewChild<TGLSprite>();
   // Square of side 1 unit = 24.08 px around (344, 223): corners at about 332 and 356.
   EXPECT_EQ(PickObject(scene, cam, 688, 446, 344, 223), s);
-  EXPECT_EQ(PickObject(scene, cam, 688, 446, 333, 212), s);  // corner of the square
+  EXPECT_EQ(PickObject(scene, cam, 688, 446, 333, 212), s);        // corner of the square
   EXPECT_EQ(PickObject(scene, cam, 688, 446, 400, 223), nullptr);  // HUD sprite never
   s->Scale = {2, 2, 1};
   EXPECT_EQ(PickObject(scene, cam, 688, 446, 366, 223), s);
@@ -143,7 +145,11 @@ TEST(HudText, LaidOutOnceAndAgainOnlyWhenItsFontTheBuildTheWordingOrThePositionC
       {"x", [&] { text->Position.x = 11; }, true},
       {"y", [&] { text->Position.y = 21; }, true},
       {"depth only", [&] { text->Position.z = 5; }, false},
-      {"colour only", [&] { text->ModulateColor = {1, 0, 0, 1}; }, false},
+      {"colour only",
+       [&] {
+         text->ModulateColor = {1, 0, 0, 1};
+       },
+       false},
       {"the font's build", [&] { font.SetPixelScale(2), font.Rebuild(); }, true},
       {"another font", [&] { text->BitmapFont = &other; }, true},
       {"back to the first font", [&] { text->BitmapFont = &font; }, true},

@@ -78,7 +78,8 @@ TEST_F(FileLookup, DensePictureIsPreferredOnlyOnDenseScreens) {
       {1, "Image\\GUI\\panel.png", "Image/GUI/panel.png", "Image\\GUI\\panel.png"},
       {2, "Image\\GUI\\panel.png", "Image/GUI/Panel@2X.png", "Image\\GUI\\panel@2x.png"},
       {4, "image\\gui\\panel.png", "Image/GUI/Panel@2X.png", "image\\gui\\panel@2x.png"},
-      {2, "Image\\GUI\\exit_btn_normal.png", "Image/GUI/exit_btn_normal.png", "Image\\GUI\\exit_btn_normal.png"},
+      {2, "Image\\GUI\\exit_btn_normal.png", "Image/GUI/exit_btn_normal.png",
+       "Image\\GUI\\exit_btn_normal.png"},
       {2, "Image\\GUI\\missing.png", nullptr, nullptr},
   };
   for (const Case& c : cases) {

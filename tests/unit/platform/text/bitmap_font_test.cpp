@@ -55,14 +55,14 @@ TEST(Utf8ToCp1251, Table) {
       {"Ёё", "\xA8\xB8"},
       {"«№»—А-я", "\xAB\xB9\xBB\x97\xC0-\xFF"},
       {"a\nb", "a\nb"},
-      {"中Äz", "??z"},            // valid, but not in the code page
-      {"a\xD0", "a?"},            // cut off at the end
-      {"\xD0x", "?x"},            // lead byte without its continuation keeps the next letter
-      {"\x80\xBFш", "??\xF8"},     // stray continuation bytes
-      {"\xC0\xAF", "??"},         // overlong '/'
-      {"\xE0\x80\x80", "???"},    // overlong zero
-      {"\xED\xA0\x80", "???"},    // surrogate
-      {"\xF0\x9F\x98", "?"},      // 4-byte sequence cut short
+      {"中Äz", "??z"},          // valid, but not in the code page
+      {"a\xD0", "a?"},          // cut off at the end
+      {"\xD0x", "?x"},          // lead byte without its continuation keeps the next letter
+      {"\x80\xBFш", "??\xF8"},  // stray continuation bytes
+      {"\xC0\xAF", "??"},       // overlong '/'
+      {"\xE0\x80\x80", "???"},  // overlong zero
+      {"\xED\xA0\x80", "???"},  // surrogate
+      {"\xF0\x9F\x98", "?"},    // 4-byte sequence cut short
       {"\xFF\xFEz", "??z"},
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8ToCp1251(c.utf8), c.cp1251) << c.utf8;
@@ -101,7 +101,8 @@ TEST_F(BitmapFont, ResolvesToTypefaceCoveringCyrillic) {
   const std::string family = face->family_name ? face->family_name : "";
   // "Rublik" is not normally installed; DejaVu Sans stands in.
   EXPECT_TRUE(family == "Rublik" || family == "DejaVu Sans") << family << " from " << file;
-  for (char32_t cp = 0x0410; cp <= 0x044F; ++cp) EXPECT_NE(FT_Get_Char_Index(face, cp), 0u) << std::hex << static_cast<unsigned>(cp);
+  for (char32_t cp = 0x0410; cp <= 0x044F; ++cp)
+    EXPECT_NE(FT_Get_Char_Index(face, cp), 0u) << std::hex << static_cast<unsigned>(cp);
   EXPECT_NE(FT_Get_Char_Index(face, 0x0401), 0u);
   EXPECT_NE(FT_Get_Char_Index(face, 0x0451), 0u);
   FT_Done_Face(face);
@@ -172,12 +173,11 @@ TEST_F(BitmapFont, AtlasIsWhiteAndBoxesDoNotTouch) {
       ASSERT_EQ(px[0], 255);
       ASSERT_EQ(px[1], 255);
       ASSERT_EQ(px[2], 255);
-      ASSERT_NE(owner[static_cast<std::size_t>(y * atlas.width + x)], -1) << "ink outside any glyph at " << x
-                                                                           << "," << y;
+      ASSERT_NE(owner[static_cast<std::size_t>(y * atlas.width + x)], -1)
+          << "ink outside any glyph at " << x << "," << y;
     }
   // Every Russian letter has ink.
-  for (int code : {0xA8, 0xB8})
-    EXPECT_GT(font_->Glyph(static_cast<std::uint8_t>(code)).width, 0) << code;
+  for (int code : {0xA8, 0xB8}) EXPECT_GT(font_->Glyph(static_cast<std::uint8_t>(code)).width, 0) << code;
   for (int code = 0xC0; code <= 0xFF; ++code)
     EXPECT_GT(font_->Glyph(static_cast<std::uint8_t>(code)).width, 0) << code;
 }
@@ -227,7 +227,8 @@ TEST_F(BitmapFont, BrokenUtf8IsLaidOutSafely) {
     std::string text;
     std::size_t quads;
   } cases[] = {
-      {"", 0}, {"\xD0", 1}, {"\xF0\x9F\x98", 1}, {"a\xFF", 2}, {"\x80\x80\x80", 3}, {std::string("\0a", 2), 1},
+      {"", 0},      {"\xD0", 1},         {"\xF0\x9F\x98", 1},
+      {"a\xFF", 2}, {"\x80\x80\x80", 3}, {std::string("\0a", 2), 1},
   };
   for (const Case& c : cases) {
     const std::vector<TGLGlyphQuad> quads = font_->Layout(c.text, 0, 0);

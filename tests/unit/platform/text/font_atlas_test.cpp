@@ -21,7 +21,10 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 namespace {
 
 std::uint8_t AlphaAt(const platform::TGLImage& img, int x, int y) {
-  return img.pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) * 4 + 3];
+  return img.pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) +
+                     static_cast<std::size_t>(x)) *
+                        4 +
+                    3];
 }
 
 int RoundPixels(FT_Pos v) { return static_cast<int>(std::lround(static_cast<double>(v) / 64.0)); }
@@ -42,7 +45,8 @@ FontAtlas SmallAtlas() {
   f.atlas.height = 3;
   f.atlas.channels = 4;
   f.atlas.pixels.assign(4 * 3 * 4, 255);
-  for (int i = 0; i < 12; ++i) f.atlas.pixels[static_cast<std::size_t>(i) * 4 + 3] = static_cast<std::uint8_t>(i * 20);
+  for (int i = 0; i < 12; ++i)
+    f.atlas.pixels[static_cast<std::size_t>(i) * 4 + 3] = static_cast<std::uint8_t>(i * 20);
   return f;
 }
 
@@ -98,8 +102,10 @@ TEST(FontAtlasFile, MalformedFilesAreRefusedByName) {
       {good.substr(0, good.find("coverage")), "ends inside its header"},
       {good.substr(0, good.size() - 1), "coverage holds 11 bytes, the atlas needs 12"},
       {good + "x", "coverage holds 13 bytes"},
-      {replaced("glyph 255 2 1 2 2", "glyph 255 3 1 2 2"), "glyph box outside the atlas"},   // one past the right edge
-      {replaced("glyph 255 2 1 2 2", "glyph 255 2 2 2 2"), "glyph box outside the atlas"},   // one past the bottom
+      {replaced("glyph 255 2 1 2 2", "glyph 255 3 1 2 2"),
+       "glyph box outside the atlas"},  // one past the right edge
+      {replaced("glyph 255 2 1 2 2", "glyph 255 2 2 2 2"),
+       "glyph box outside the atlas"},  // one past the bottom
       {replaced("glyph 255 2 1 2 2", "glyph 255 -1 1 2 2"), "glyph box outside the atlas"},
       {replaced("chars 32 255", "chars 32 254"), "glyph code outside the character range"},
       {replaced("chars 32 255", "chars 33 255"), "glyph code outside the character range"},  // the space
@@ -134,7 +140,8 @@ TEST(FontAtlasFile, MissingFileIsNamed) {
     platform::ReadFontAtlas("/nonexistent/score.atlas");
     FAIL() << "read a missing file";
   } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("/nonexistent/score.atlas: cannot be opened"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("/nonexistent/score.atlas: cannot be opened"), std::string::npos)
+        << e.what();
   }
 }
 
@@ -144,8 +151,8 @@ class ToolAtlas : public ::testing::TestWithParam<int> {};
 
 TEST_P(ToolAtlas, MatchesTheRasteriserAndFreeType) {
   const int scale = GetParam();
-  const FontAtlas atlas =
-      platform::ReadFontAtlas(std::string(CHAINBALLS_WEB_DATA_DIR) + "/" + platform::FontAtlasFile(scale));
+  const FontAtlas atlas = platform::ReadFontAtlas(std::string(CHAINBALLS_WEB_DATA_DIR) + "/" +
+                                                  platform::FontAtlasFile(scale));
   TGLWindowsBitmapFont font;
   font.FontName = app::kScoreFontName;
   font.Height = app::kScoreFontHeight;
@@ -160,7 +167,8 @@ TEST_P(ToolAtlas, MatchesTheRasteriserAndFreeType) {
   EXPECT_EQ(atlas.lineHeight, font.LineHeight());
   EXPECT_EQ(atlas.ascent, font.Ascent());
   for (int code = 0; code < 256; ++code)
-    ExpectSameGlyph(atlas.glyphs[static_cast<std::size_t>(code)], font.Glyph(static_cast<std::uint8_t>(code)), code);
+    ExpectSameGlyph(atlas.glyphs[static_cast<std::size_t>(code)], font.Glyph(static_cast<std::uint8_t>(code)),
+                    code);
   EXPECT_EQ(atlas.atlas.width, font.Atlas().width);
   EXPECT_EQ(atlas.atlas.height, font.Atlas().height);
   EXPECT_TRUE(atlas.atlas.pixels == font.Atlas().pixels);
@@ -173,9 +181,10 @@ TEST_P(ToolAtlas, MatchesTheRasteriserAndFreeType) {
   for (const char32_t cp : text) {
     const std::string cp1251 = platform::Utf8ToCp1251(
         cp < 0x80 ? std::string(1, static_cast<char>(cp))
-                  : cp < 0x800 ? std::string{static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))}
-                               : std::string{static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-                                             static_cast<char>(0x80 | (cp & 0x3F))});
+        : cp < 0x800
+            ? std::string{static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))}
+            : std::string{static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                          static_cast<char>(0x80 | (cp & 0x3F))});
     ASSERT_EQ(cp1251.size(), 1u);
     const auto code = static_cast<unsigned char>(cp1251[0]);
     ASSERT_NE(code, '?');

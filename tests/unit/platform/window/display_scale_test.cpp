@@ -13,10 +13,20 @@ TEST(DisplayScale, PlayerSettingTable) {
     const char* text;
     std::optional<int> scale;
   } cases[] = {
-      {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4},
-      {"0", std::nullopt}, {"5", std::nullopt}, {"9", std::nullopt}, {"abc", std::nullopt},
-      {"", std::nullopt},  {"2x", std::nullopt}, {" 2", std::nullopt}, {"02", std::nullopt},
-      {"-2", std::nullopt}, {"2.0", std::nullopt},
+      {"1", 1},
+      {"2", 2},
+      {"3", 3},
+      {"4", 4},
+      {"0", std::nullopt},
+      {"5", std::nullopt},
+      {"9", std::nullopt},
+      {"abc", std::nullopt},
+      {"", std::nullopt},
+      {"2x", std::nullopt},
+      {" 2", std::nullopt},
+      {"02", std::nullopt},
+      {"-2", std::nullopt},
+      {"2.0", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseScaleSetting(c.text), c.scale) << '"' << c.text << '"';
 }
@@ -28,14 +38,14 @@ TEST(DisplayScale, XftDpiTable) {
   } cases[] = {
       {"Xft.dpi:\t96\n", 1},
       {"Xft.dpi:\t192\n", 2},
-      {"Xft.dpi:\t143\n", 1},    // 1.49: rounds down
-      {"Xft.dpi:\t144\n", 2},    // 1.5: rounds up
-      {"Xft.dpi: 120", 1},       // no newline at the end
+      {"Xft.dpi:\t143\n", 1},  // 1.49: rounds down
+      {"Xft.dpi:\t144\n", 2},  // 1.5: rounds up
+      {"Xft.dpi: 120", 1},     // no newline at the end
       {"Xft.dpi:288\n", 3},
       {"Xft.dpi:\t240.0\n", 3},  // 2.5
       {"Xft.dpi:\t384\n", 4},
-      {"Xft.dpi:\t480\n", 4},    // kept to the largest scale
-      {"Xft.dpi:\t48\n", 1},     // never below 1
+      {"Xft.dpi:\t480\n", 4},  // kept to the largest scale
+      {"Xft.dpi:\t48\n", 1},   // never below 1
       {"Xcursor.size:\t48\nXft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n", 2},
       {"  Xft.dpi:  192  \r\n", 2},
       {"Xft.dpi:\t96\nXft.dpi:\t192\n", 2},  // the later entry wins, as in the resource database
@@ -80,17 +90,17 @@ TEST(DisplayScale, SettingWinsAndAnInvalidOneFallsBackWithOneLine) {
     int scale;
     bool warns;
   } cases[] = {
-      {nullptr, 1, 1, false}, {nullptr, 2, 2, false}, {"", 3, 3, false},
-      {"1", 2, 1, false},     {"4", 1, 4, false},     {"2", 2, 2, false},
-      {"0", 2, 2, true},      {"9", 2, 2, true},      {"abc", 1, 1, true},
-      {"abc", 3, 3, true},
+      {nullptr, 1, 1, false}, {nullptr, 2, 2, false}, {"", 3, 3, false}, {"1", 2, 1, false},
+      {"4", 1, 4, false},     {"2", 2, 2, false},     {"0", 2, 2, true}, {"9", 2, 2, true},
+      {"abc", 1, 1, true},    {"abc", 3, 3, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting ? c.setting : "(unset)");
     std::string warning = "stale";
     EXPECT_EQ(ChooseDisplayScale(c.setting, c.desktop, warning), c.scale);
     if (c.warns) {
-      EXPECT_NE(warning.find(std::string("CHAINBALLS_SCALE=\"") + c.setting + "\""), std::string::npos) << warning;
+      EXPECT_NE(warning.find(std::string("CHAINBALLS_SCALE=\"") + c.setting + "\""), std::string::npos)
+          << warning;
       EXPECT_NE(warning.find("(" + std::to_string(c.desktop) + ")"), std::string::npos) << warning;
       EXPECT_EQ(warning.find('\n'), std::string::npos);
     } else {
@@ -108,21 +118,21 @@ TEST(DisplayScale, FitsTheUsableAreaTable) {
     double pixelsPerUnit;
     int scale;
   } cases[] = {
-      {4, {0, 0, 1280, 800}, 1, 1},      // the 1280 x 800 screen: 1376 x 892 is too large
-      {4, {0, 0, 2752, 1784}, 1, 4},     // exactly 4 x 688 by 4 x 446
-      {4, {0, 0, 2751, 1784}, 1, 3},     // one short in width
-      {4, {0, 0, 2752, 1783}, 1, 3},     // one short in height
-      {3, {0, 0, 2064, 1338}, 1, 3},     // exactly scale 3
+      {4, {0, 0, 1280, 800}, 1, 1},   // the 1280 x 800 screen: 1376 x 892 is too large
+      {4, {0, 0, 2752, 1784}, 1, 4},  // exactly 4 x 688 by 4 x 446
+      {4, {0, 0, 2751, 1784}, 1, 3},  // one short in width
+      {4, {0, 0, 2752, 1783}, 1, 3},  // one short in height
+      {3, {0, 0, 2064, 1338}, 1, 3},  // exactly scale 3
       {3, {0, 0, 2063, 1338}, 1, 2},
-      {2, {0, 0, 1376, 892}, 1, 2},      // exactly scale 2
+      {2, {0, 0, 1376, 892}, 1, 2},  // exactly scale 2
       {2, {0, 0, 1376, 891}, 1, 1},
       {2, {0, 0, 1375, 892}, 1, 1},
-      {2, {0, 0, 1920, 1053}, 1, 2},     // a panel takes the bottom of 1920 x 1080
+      {2, {0, 0, 1920, 1053}, 1, 2},  // a panel takes the bottom of 1920 x 1080
       {4, {0, 0, 2560, 1600}, 1, 3},
-      {1, {0, 0, 640, 400}, 1, 1},       // nothing smaller than 1: kept, even too large
+      {1, {0, 0, 640, 400}, 1, 1},  // nothing smaller than 1: kept, even too large
       {4, {0, 0, 640, 400}, 1, 1},
-      {2, {0, 0, 0, 0}, 1, 2},           // no usable area known: as asked
-      {4, {0, 0, 1376, 892}, 2, 4},      // a high-DPI output: 1376 x 892 units are 2752 x 1784 pixels
+      {2, {0, 0, 0, 0}, 1, 2},       // no usable area known: as asked
+      {4, {0, 0, 1376, 892}, 2, 4},  // a high-DPI output: 1376 x 892 units are 2752 x 1784 pixels
       {4, {0, 0, 1375, 892}, 2, 3},
   };
   for (const auto& c : cases)
@@ -138,10 +148,10 @@ TEST(DisplayScale, LoweredScaleIsSaidInOneLine) {
 TEST(DisplayScale, FitsInsideTable) {
   const ScreenArea area{0, 27, 1280, 773};
   EXPECT_TRUE(FitsInside(192, 114, 688, 446, area));
-  EXPECT_TRUE(FitsInside(592, 354, 688, 446, area));   // touching the right and bottom edges
+  EXPECT_TRUE(FitsInside(592, 354, 688, 446, area));  // touching the right and bottom edges
   EXPECT_FALSE(FitsInside(593, 114, 688, 446, area));
   EXPECT_FALSE(FitsInside(192, 355, 688, 446, area));
-  EXPECT_FALSE(FitsInside(192, 26, 688, 446, area));   // over a panel at the top
+  EXPECT_FALSE(FitsInside(192, 26, 688, 446, area));  // over a panel at the top
   EXPECT_TRUE(FitsInside(192, 27, 688, 446, area));
   EXPECT_FALSE(FitsInside(-1, 114, 688, 446, area));
 }

@@ -12,18 +12,35 @@ TEST(WebInputTest, KeysByWhatTheKeyWritesElseWhereItSits) {
     const char* code;
     std::uint16_t vk;
   } cases[] = {
-      {"m", "KeyM", 'M'},          {"M", "KeyM", 'M'},       {"q", "KeyQ", 'Q'},
-      {"a", "KeyA", 'A'},          {"z", "KeyZ", 'Z'},       {"0", "Digit0", '0'},
-      {"9", "Digit9", '9'},        {" ", "Space", 32},       {"Enter", "Enter", 13},
-      {"Escape", "Escape", 27},    {"Backspace", "Backspace", 8}, {"Tab", "Tab", 9},
-      {"ь", "KeyM", 'M'},          // a Cyrillic layout: the key's place decides
-      {"щ", "KeyO", 'O'},          {"Shift", "ShiftLeft", 0}, {"F1", "F1", 0},
-      {"ArrowUp", "ArrowUp", 0},   {"!", "Digit1", '1'},     {"", "", 0},
-      {"m", nullptr, 'M'},         {nullptr, "KeyR", 'R'},   {nullptr, nullptr, 0},
-      {"?", "Slash", 0},           {"Ь", "KeyM", 'M'},       {"@", "KeyAB", 0},
+      {"m", "KeyM", 'M'},
+      {"M", "KeyM", 'M'},
+      {"q", "KeyQ", 'Q'},
+      {"a", "KeyA", 'A'},
+      {"z", "KeyZ", 'Z'},
+      {"0", "Digit0", '0'},
+      {"9", "Digit9", '9'},
+      {" ", "Space", 32},
+      {"Enter", "Enter", 13},
+      {"Escape", "Escape", 27},
+      {"Backspace", "Backspace", 8},
+      {"Tab", "Tab", 9},
+      {"ь", "KeyM", 'M'},  // a Cyrillic layout: the key's place decides
+      {"щ", "KeyO", 'O'},
+      {"Shift", "ShiftLeft", 0},
+      {"F1", "F1", 0},
+      {"ArrowUp", "ArrowUp", 0},
+      {"!", "Digit1", '1'},
+      {"", "", 0},
+      {"m", nullptr, 'M'},
+      {nullptr, "KeyR", 'R'},
+      {nullptr, nullptr, 0},
+      {"?", "Slash", 0},
+      {"Ь", "KeyM", 'M'},
+      {"@", "KeyAB", 0},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(VirtualKeyOfDom(c.key, c.code), c.vk) << (c.key ? c.key : "null") << " / " << (c.code ? c.code : "null");
+    EXPECT_EQ(VirtualKeyOfDom(c.key, c.code), c.vk)
+        << (c.key ? c.key : "null") << " / " << (c.code ? c.code : "null");
 }
 
 TEST(WebInputTest, MouseButtonsAndModifiers) {
