@@ -23,9 +23,10 @@ TGLImage Picture(int w, int h, int channels) {
       for (int c = 0; c < channels; ++c)
         img.pixels.push_back(
             static_cast<std::uint8_t>((x * 37 + y * 11 + c * 5) % 7 == 0 ? 9 * c : x * 13 + y * 29 + c));
-  // Top-left and bottom-right colours appear once more in the middle.
+  // Top-left and bottom-right colours appear once more in the middle (where there is one: a
+  // picture of one row or column has no inside).
   const auto at = [&](int x, int y) { return static_cast<std::size_t>((y * w + x) * channels); };
-  for (int c = 0; c < channels; ++c) {
+  for (int c = 0; c < channels && w >= 2 && h >= 2; ++c) {
     img.pixels[at(w / 2, 1) + static_cast<std::size_t>(c)] =
         img.pixels[at(0, 0) + static_cast<std::size_t>(c)];
     img.pixels[at(1, h - 2) + static_cast<std::size_t>(c)] =
