@@ -15,31 +15,20 @@
 #include <vector>
 
 #include "media/texture_loader.h"
+#include "peak_memory.h"
 #include "platform/scene/sprites.h"
 #include "platform/window/application.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
 
+using bench::ResetPeak;
+using bench::StatusMiB;
+
 namespace {
 
 constexpr int kSide = 4096;
 constexpr double kMiB = 1 << 20;
-
-double StatusMiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(field, 0) == 0)
-      return std::strtod(line.c_str() + std::string(field).size(), nullptr) / 1024.0;
-  return -1;
-}
-
-bool ResetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-  clear.flush();
-  return static_cast<bool>(clear);
-}
 
 // Soft bands of colour: compresses to a small file, yet no two neighbouring rows are alike.
 void WriteBigPng(const fs::path& file) {

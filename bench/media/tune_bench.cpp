@@ -15,29 +15,16 @@
 #include <string>
 
 #include "app/uMain.h"
+#include "peak_memory.h"
 
 namespace fs = std::filesystem;
+
+using bench::ResetPeak;
+using bench::StatusMiB;
 
 namespace {
 
 constexpr std::uint32_t kMiB = 1u << 20;
-
-// A /proc/self/status figure in MiB (its KiB read as a double: no count reaches 2^53).
-double StatusMiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(field, 0) == 0)
-      return std::strtod(line.c_str() + std::string(field).size(), nullptr) / 1024.0;
-  return -1;
-}
-
-// Starts the peak (VmHWM) again from the present resident set.
-bool ResetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-  clear.flush();
-  return static_cast<bool>(clear);
-}
 
 std::string Le32(std::uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
 

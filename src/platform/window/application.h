@@ -45,6 +45,15 @@ class TForm {
   std::vector<TTimer*> timers;
   std::vector<TPanel*> panels;  // drawn over the viewer, later ones on top
 
+  // True when a visible panel lies under client pixel (x, y): the panel takes a click there.
+  bool PanelCovers(int x, int y) const {
+    for (const TPanel* p : panels)
+      if (p != nullptr && p->Visible && x >= p->Left && x < p->Left + p->Width && y >= p->Top &&
+          y < p->Top + p->Height)
+        return true;
+    return false;
+  }
+
  private:
   bool closeRequested_ = false;
 };

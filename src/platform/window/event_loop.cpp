@@ -13,18 +13,6 @@
 
 namespace platform {
 
-namespace {
-
-bool panelCovers(const TForm& form, int x, int y) {
-  for (const TPanel* p : form.panels)
-    if (p != nullptr && p->Visible && x >= p->Left && x < p->Left + p->Width && y >= p->Top &&
-        y < p->Top + p->Height)
-      return true;
-  return false;
-}
-
-}  // namespace
-
 void EventLoop::StartPacing() {
   swapBlocks_ = SDL_GL_SetSwapInterval(1) == 0;  // confirmed or refuted by the first frames
   probeFrames_ = 0;
@@ -155,7 +143,7 @@ void EventLoop::mouse(TApplication::TMouseAction action, TMouseButton button, TS
     y = static_cast<int>(static_cast<long long>(wy) * f->ClientHeight / wh);
   }
   if (f == nullptr || f->viewer == nullptr) return;
-  if (panelCovers(*f, x, y)) return;  // the panel takes it and does nothing
+  if (f->PanelCovers(x, y)) return;  // the panel takes it and does nothing
   TGLSceneViewer* v = f->viewer;
   switch (action) {
     case TApplication::TMouseAction::maDown:

@@ -12,14 +12,6 @@ using web::WebEvent;
 
 namespace {
 
-bool panelCovers(const TForm& form, int x, int y) {
-  for (const TPanel* p : form.panels)
-    if (p != nullptr && p->Visible && x >= p->Left && x < p->Left + p->Width && y >= p->Top &&
-        y < p->Top + p->Height)
-      return true;
-  return false;
-}
-
 TApplication::TMouseAction actionOf(int eventType) {
   if (eventType == EMSCRIPTEN_EVENT_MOUSEDOWN) return TApplication::TMouseAction::maDown;
   if (eventType == EMSCRIPTEN_EVENT_MOUSEUP) return TApplication::TMouseAction::maUp;
@@ -112,7 +104,7 @@ void TApplication::Impl::dispatch(const WebEvent& e) {
 void TApplication::Impl::mouse(const WebEvent& e) {
   TForm* f = app.MainForm();
   if (f == nullptr || f->viewer == nullptr) return;
-  if (panelCovers(*f, e.x, e.y)) return;  // the panel takes it and does nothing
+  if (f->PanelCovers(e.x, e.y)) return;  // the panel takes it and does nothing
   TGLSceneViewer* v = f->viewer;
   switch (e.action) {
     case TMouseAction::maDown:
