@@ -196,7 +196,8 @@ void write_splash_source(const fs::path& generated_dir, const fs::path& preview_
   // The same JPEGs as files too: the browser decodes the pictures it preloads, by file.
   ensure_dir(generated_dir / "splash");
   for (std::size_t i = 0; i < std::size(jpegs); ++i) {
-    src += "\n" + byte_array_source(names[i], jpegs[i]);
+    src += '\n';
+    src += byte_array_source(names[i], jpegs[i]);
     write_file(generated_dir / "splash" / files[i],
                std::string_view(reinterpret_cast<const char*>(jpegs[i].data()), jpegs[i].size()));
   }
