@@ -1,5 +1,8 @@
 #pragma once
 // Resident memory figures of this process from /proc, for benches that weigh one load's peak.
+#include <malloc.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -22,6 +25,25 @@ inline bool ResetPeak() {
   clear << "5";
   clear.flush();
   return static_cast<bool>(clear);
+}
+
+// Resident memory around one load, in MiB: before it (the heap trimmed), its peak, and after.
+struct PeakFigure {
+  double steady, peak, held;
+};
+
+// Runs load with the peak started afresh from the trimmed resident set; a kernel that cannot
+// reset the peak makes the figure meaningless, so the bench stops there.
+template <class Load>
+PeakFigure WeighPeak(const char* bench, Load&& load) {
+  malloc_trim(0);
+  const double steady = StatusMiB("VmRSS:");
+  if (!ResetPeak()) {
+    std::fprintf(stderr, "%s: cannot reset the peak (/proc/self/clear_refs)\n", bench);
+    std::exit(1);
+  }
+  load();
+  return {steady, StatusMiB("VmHWM:"), StatusMiB("VmRSS:")};
 }
 
 }  // namespace bench

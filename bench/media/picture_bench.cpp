@@ -3,7 +3,6 @@
 // the driver, as a ratio to its decoded size; once as the balls load it (alpha as drawn) and
 // once as the bar's buttons do (the top-left colour keyed out). All in one run, in a real
 // window: run under Xvfb (bench/run-benchmarks does).
-#include <malloc.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -21,9 +20,6 @@
 
 namespace fs = std::filesystem;
 using namespace platform;
-
-using bench::ResetPeak;
-using bench::StatusMiB;
 
 namespace {
 
@@ -77,23 +73,16 @@ class PictureForm : public TForm {
   TGLSceneViewer view;
 };
 
-struct Figure {
-  double steady, peak, held;
-};
+using Figure = bench::PeakFigure;
 
 Figure Load(TApplication& app, PictureForm& form, TGLTextureImageAlpha alpha) {
   TGLHUDSprite* sprite = form.Show(alpha);
   app.Redraw();
-  malloc_trim(0);
-  const double steady = StatusMiB("VmRSS:");
-  if (!ResetPeak()) {
-    std::fprintf(stderr, "picture_bench: cannot reset the peak (/proc/self/clear_refs)\n");
-    std::exit(1);
-  }
-  LoadTexture("Image\\big.png", sprite->Material, 1);
-  sprite->Material.Texture.ImageAlpha = alpha;
-  app.Redraw();  // the upload
-  const Figure f{steady, StatusMiB("VmHWM:"), StatusMiB("VmRSS:")};
+  const Figure f = bench::WeighPeak("picture_bench", [&] {
+    LoadTexture("Image\\big.png", sprite->Material, 1);
+    sprite->Material.Texture.ImageAlpha = alpha;
+    app.Redraw();  // the upload
+  });
   sprite->Visible = false;
   return f;
 }

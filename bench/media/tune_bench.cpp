@@ -3,7 +3,6 @@
 // as a ratio to the tune's PCM size. A second game is built beside a running one, so the
 // pictures are shared and the tune is what the peak shows; a tune one frame over the limit
 // is measured the same way. All in one run.
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,15 +11,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "app/uMain.h"
 #include "peak_memory.h"
 
 namespace fs = std::filesystem;
-
-using bench::ResetPeak;
-using bench::StatusMiB;
 
 namespace {
 
@@ -45,23 +42,17 @@ void WriteTune(const fs::path& file, std::uint32_t bytes, bool quiet) {
     out.write(block.data(), std::min<std::uint32_t>(kMiB, bytes - done));
 }
 
-struct Figure {
-  double steadyMiB, peakMiB, heldMiB;
-};
+using Figure = bench::PeakFigure;
 
 // Builds a second game beside the running one and weighs its start.
 Figure SecondGame() {
-  malloc_trim(0);
-  const double steady = StatusMiB("VmRSS:");
-  if (!ResetPeak()) {
-    std::fprintf(stderr, "tune_bench: cannot reset the peak (/proc/self/clear_refs)\n");
-    std::exit(1);
-  }
-  TmainForm form;
-  mainForm = &form;
-  form.FormCreate();
-  const Figure f{steady, StatusMiB("VmHWM:"), StatusMiB("VmRSS:")};
-  form.FormDestroy();
+  std::optional<TmainForm> form;
+  const Figure f = bench::WeighPeak("tune_bench", [&form] {
+    form.emplace();
+    mainForm = &*form;
+    form->FormCreate();
+  });
+  form->FormDestroy();
   return f;
 }
 
@@ -95,16 +86,16 @@ int main() {
   fs::remove_all(work);
 
   std::printf("second game's start (MiB)           steady      peak   held after\n");
-  std::printf("  64 MiB tune                     %8.1f  %8.1f  %8.1f\n", taken.steadyMiB, taken.peakMiB,
-              taken.heldMiB);
-  std::printf("  64 MiB + 1 frame (refused)      %8.1f  %8.1f  %8.1f\n", refused.steadyMiB, refused.peakMiB,
-              refused.heldMiB);
+  std::printf("  64 MiB tune                     %8.1f  %8.1f  %8.1f\n", taken.steady, taken.peak,
+              taken.held);
+  std::printf("  64 MiB + 1 frame (refused)      %8.1f  %8.1f  %8.1f\n", refused.steady, refused.peak,
+              refused.held);
   const double pcmMiB = pcm / double(kMiB);
   std::printf("RATIO %-40s %8.3f x\n", "tune peak over steady / PCM size",
-              (taken.peakMiB - taken.steadyMiB) / pcmMiB);
+              (taken.peak - taken.steady) / pcmMiB);
   std::printf("RATIO %-40s %8.3f x\n", "tune held after the start / PCM size",
-              (taken.heldMiB - taken.steadyMiB) / pcmMiB);
+              (taken.held - taken.steady) / pcmMiB);
   std::printf("RATIO %-40s %8.3f x\n", "refused tune peak over steady / PCM size",
-              (refused.peakMiB - refused.steadyMiB) / pcmMiB);
+              (refused.peak - refused.steady) / pcmMiB);
   return 0;
 }

@@ -4,11 +4,6 @@
 
 namespace openal {
 
-#define CHAINBALLS_AL_DEFINE(name, signature) Entry<signature> name;
-CHAINBALLS_AL_ENTRIES(CHAINBALLS_AL_DEFINE)
-#undef CHAINBALLS_AL_DEFINE
-Entry<void*(const ALchar*)> alGetProcAddress;
-
 namespace {
 
 platform::LibHandle gLibrary = nullptr;

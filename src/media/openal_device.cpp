@@ -1,8 +1,13 @@
-// The default device with one context: the same calls whether the entries come from a loaded
-// library (the desktop) or a linked one (the browser).
+// The entry table and the default device with one context: the same whether the entries come
+// from a loaded library (the desktop) or a linked one (the browser).
 #include "media/openal.h"
 
 namespace openal {
+
+#define CHAINBALLS_AL_DEFINE(name, signature) Entry<signature> name;
+CHAINBALLS_AL_ENTRIES(CHAINBALLS_AL_DEFINE)
+#undef CHAINBALLS_AL_DEFINE
+Entry<void*(const ALchar*)> alGetProcAddress;
 
 bool OpenAudioDevice() {
   ALCdevice* device = alcOpenDevice(nullptr);

@@ -5,7 +5,7 @@ import subprocess
 import sys
 import time
 
-from e2e_lib import start_game
+from e2e_lib import start_game, stop_game
 
 XFT_DPI = "Xft.dpi:\t192\n"  # a desktop at scale 2
 
@@ -51,12 +51,7 @@ def main():
         try:
             got = window_size()
         finally:
-            game.terminate()
-            try:
-                _, err = game.communicate(timeout=5)
-            except subprocess.TimeoutExpired:
-                game.kill()
-                _, err = game.communicate()
+            err = stop_game(game)
         said = [l for l in err.decode(errors="replace").splitlines() if "CHAINBALLS_SCALE" in l]
         if got != size or len(said) != lines:
             failures.append("%s: window %s, want %s; stderr %r" % (env, got, size, said))

@@ -122,10 +122,12 @@ def start_game(binary, cwd="/", extra_env=None):
 
 
 def stop_game(game):
-    """Ends a game started by start_game, by force if it does not end within 5 s."""
+    """Ends a game started by start_game, by force if it does not end within 5 s; returns what it
+    wrote on stderr."""
     game.terminate()
     try:
-        game.wait(5)
+        _, err = game.communicate(timeout=5)
     except subprocess.TimeoutExpired:
         game.kill()
-        game.wait()
+        _, err = game.communicate()
+    return err

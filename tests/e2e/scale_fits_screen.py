@@ -5,7 +5,7 @@ import subprocess
 import sys
 import time
 
-from e2e_lib import start_game
+from e2e_lib import start_game, stop_game
 
 
 def window_geometry(want, timeout=20.0):
@@ -46,12 +46,7 @@ def main():
             got = window_geometry(want)
             time.sleep(0.3)
         finally:
-            game.terminate()
-            try:
-                _, err = game.communicate(timeout=5)
-            except subprocess.TimeoutExpired:
-                game.kill()
-                _, err = game.communicate()
+            err = stop_game(game)
         said = [l for l in err.decode(errors="replace").splitlines() if "display scale" in l]
         if got != want or len(said) != lines or (lines and "display scale %s does not fit" % scale not in said[0]):
             failures.append("scale %s: window %s, want %s; stderr %r" % (scale, got, want, said))

@@ -20,11 +20,6 @@ __attribute__((weak)) Function<void(ALenum, ALenum)> alHint;
 
 namespace openal {
 
-#define CHAINBALLS_AL_DEFINE(name, signature) Entry<signature> name;
-CHAINBALLS_AL_ENTRIES(CHAINBALLS_AL_DEFINE)
-#undef CHAINBALLS_AL_DEFINE
-Entry<void*(const ALchar*)> alGetProcAddress;
-
 namespace {
 
 struct LinkedEntry {
