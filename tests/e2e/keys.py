@@ -104,16 +104,23 @@ def main():
         first_line = score_line(first_shot)  # "0/2 of 5"
 
         # Pass the first level: a ball beside another set off; R for another try if the
-        # chain falls short.
+        # chain falls short, or for a fresh layout when no two balls come near for a while
+        # (five balls far apart can stay apart for a long time).
         passed, tries, deadline = False, 0, time.monotonic() + 80
+        looking_since = time.monotonic()
         while not passed and time.monotonic() < deadline:
             if set_off(window, max_gap=20) is None:
+                if time.monotonic() - looking_since > 4.0:
+                    key("r")
+                    looking_since = time.monotonic()
                 continue
+            looking_since = time.monotonic()
             tries += 1
             passed = wait_for(lambda: green_score(screenshot(window)) > white + 40, 3.0)
             if not passed:
                 key("r")
                 time.sleep(0.3)
+                looking_since = time.monotonic()
         if not passed:
             save(screenshot(window), outdir + "/e2e-keys-no-pass.ppm")
             raise AssertionError("the first level was not passed in %d tries" % tries)
