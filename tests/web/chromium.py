@@ -1,9 +1,13 @@
 """Debian's chromium, headless, driving a page served from 127.0.0.1: the console, screenshots,
-clicks at canvas positions. Nothing is downloaded: chromium-driver and python3-selenium are
-Debian packages (run with /usr/bin/python3, where Debian puts selenium)."""
+clicks at canvas positions; through the DevTools protocol a phone's screen and touch, a slow
+line, no line. Nothing is downloaded: chromium-driver and python3-selenium are Debian packages
+(run with /usr/bin/python3, where Debian puts selenium)."""
+import base64
 import contextlib
 import functools
+import gzip
 import http.server
+import os
 import shutil
 import subprocess
 import tempfile
@@ -26,34 +30,80 @@ FLAGS = [
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript"}
+                      ".wasm": "application/wasm", ".js": "text/javascript",
+                      ".webmanifest": "application/manifest+json"}
+    # What a common web host compresses when the browser accepts it (not the data packages).
+    compressed_types = ("text/html", "text/javascript", "application/wasm", "application/manifest+json")
 
     def log_message(self, *args):
         pass
 
+    def do_GET(self):
+        site = self.server.site
+        if site.offline:
+            # No answer at all: the browser sees the connection drop, as with no network.
+            self.close_connection = True
+            return
+        site.requests.append(self.path)
+        path = self.translate_path(self.path)
+        kind = self.guess_type(path)
+        if (site.compress and kind in self.compressed_types and os.path.isfile(path)
+                and "gzip" in self.headers.get("Accept-Encoding", "")):
+            with open(path, "rb") as f:
+                body = gzip.compress(f.read(), 6)
+            self.send_response(200)
+            self.send_header("Content-Type", kind)
+            self.send_header("Content-Encoding", "gzip")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
+        super().do_GET()
+
+
+class Site:
+    """A folder served on 127.0.0.1: base (its address), requests (every path asked for),
+    offline (set to drop every connection unanswered)."""
+
+    def __init__(self, base):
+        self.base = base
+        self.requests = []
+        self.offline = False
+        self.compress = False
+
 
 @contextlib.contextmanager
-def serve(folder):
-    """Serves folder on 127.0.0.1 at a free port; yields the base address."""
+def serve_site(folder, compress=False):
+    """Serves folder on 127.0.0.1 at a free port; yields its Site. compress: gzip what a web
+    host would (html, scripts, WebAssembly, the manifest) for browsers that accept it."""
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(_QuietHandler, directory=folder))
+    server.site = Site("http://127.0.0.1:%d/" % server.server_address[1])
+    server.site.compress = compress
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
     try:
-        yield "http://127.0.0.1:%d/" % server.server_address[1]
+        yield server.site
     finally:
         server.shutdown()
         server.server_close()
 
 
+@contextlib.contextmanager
+def serve(folder):
+    """Serves folder on 127.0.0.1 at a free port; yields the base address."""
+    with serve_site(folder) as site:
+        yield site.base
+
+
 class Browser:
     """One headless chromium with a fresh profile. pixel_ratio forces devicePixelRatio."""
 
-    def __init__(self, width=900, height=700, pixel_ratio=1):
+    def __init__(self, width=900, height=700, pixel_ratio=1, flags=()):
         self.profile = tempfile.mkdtemp(prefix="chainballs-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
-        for flag in FLAGS + ["--user-data-dir=" + self.profile, "--window-size=%d,%d" % (width, height),
-                             "--force-device-scale-factor=%g" % pixel_ratio]:
+        for flag in FLAGS + list(flags) + ["--user-data-dir=" + self.profile, "--window-size=%d,%d" % (width, height),
+                                           "--force-device-scale-factor=%g" % pixel_ratio]:
             options.add_argument(flag)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         try:
@@ -118,6 +168,58 @@ class Browser:
             return self.driver.get_screenshot_as_png()
         return self.driver.find_element(By.ID, element_id).screenshot_as_png
 
+    def wait_for(self, js, timeout=20.0, poll=0.1):
+        """Polls the expression js until it is truthy; returns its last value."""
+        deadline = time.monotonic() + timeout
+        value = self.script("return " + js)
+        while not value and time.monotonic() < deadline:
+            time.sleep(poll)
+            value = self.script("return " + js)
+        return value
+
+    # ---- Through the DevTools protocol ----
+
+    def cdp(self, command, params=None):
+        return self.driver.execute_cdp_cmd(command, params or {})
+
+    def emulate_phone(self, width, height, pixel_ratio):
+        """A touch screen of width x height CSS pixels at the pixel ratio, as a phone shows a page."""
+        self.cdp("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": pixel_ratio, "mobile": True,
+            "screenWidth": width, "screenHeight": height})
+        self.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+    def tap(self, x, y):
+        """A finger's tap at (x, y) CSS pixels of the viewport."""
+        point = [{"x": x, "y": y, "radiusX": 4, "radiusY": 4, "force": 1}]
+        self.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": point})
+        self.cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def line(self, latency_ms=0, bits_per_second=-1, offline=False):
+        """The page's network: a line of the given latency and speed (-1: unlimited), or none."""
+        rate = bits_per_second / 8 if bits_per_second > 0 else -1
+        self.cdp("Network.enable")
+        self.cdp("Network.emulateNetworkConditions", {
+            "offline": offline, "latency": latency_ms, "downloadThroughput": rate, "uploadThroughput": rate})
+
+    def rect(self, element_id):
+        """An element's box in CSS pixels of the viewport: (left, top, width, height)."""
+        return tuple(self.script(
+            "var r = document.getElementById(arguments[0]).getBoundingClientRect();"
+            "return [r.left, r.top, r.width, r.height];", element_id))
+
+    def client_to_viewport(self, x, y, element_id="canvas", client=(688, 446)):
+        """The viewport's CSS pixel over the canvas's client pixel (x, y), whatever its size."""
+        left, top, width, height = self.rect(element_id)
+        return left + (x + 0.5) * width / client[0], top + (y + 0.5) * height / client[1]
+
+    def capture(self, element_id):
+        """One element as a PNG in device pixels, through the DevTools protocol."""
+        left, top, width, height = self.rect(element_id)
+        shot = self.cdp("Page.captureScreenshot", {
+            "format": "png", "clip": {"x": left, "y": top, "width": width, "height": height, "scale": 1}})
+        return base64.b64decode(shot["data"])
+
     def next_frames(self, count=2):
         """Returns once the page has drawn count more animation frames."""
         self.driver.execute_async_script(
@@ -125,11 +227,18 @@ class Browser:
             "(function step() { if (n-- <= 0) done(); else requestAnimationFrame(step); })();", count)
 
 
-def decode_png(data):
-    """(width, height, pixel(x, y) -> (r, g, b)) of a PNG, through ImageMagick (a test dependency)."""
-    size = subprocess.run(["identify", "-format", "%w %h", "png:-"], input=data, capture_output=True, check=True)
-    width, height = (int(v) for v in size.stdout.split())
-    rgb = subprocess.run(["convert", "png:-", "-depth", "8", "rgb:-"], input=data, capture_output=True, check=True).stdout
+def decode_png(data, size=None):
+    """(width, height, pixel(x, y) -> (r, g, b)) of a PNG, through ImageMagick (a test dependency);
+    size=(w, h) resamples it to that size first."""
+    if size is None:
+        found = subprocess.run(["identify", "-format", "%w %h", "png:-"], input=data, capture_output=True, check=True)
+        width, height = (int(v) for v in found.stdout.split())
+        resize = []
+    else:
+        width, height = size
+        resize = ["-resize", "%dx%d!" % size]
+    rgb = subprocess.run(["convert", "png:-"] + resize + ["-depth", "8", "rgb:-"], input=data, capture_output=True,
+                         check=True).stdout
 
     def pixel(x, y):
         at = (y * width + x) * 3

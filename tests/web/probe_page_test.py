@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The harness proved on the game's page with a tiny WebGL 2 program inside (web/probe):
-the page's canvas at pixel ratio 1 and 2, WebGL 2 on SwiftShader, a click in client pixels,
+"""The harness proved on a tiny WebGL 2 program (web/probe) on a page of its own:
+its canvas at pixel ratio 1 and 2, WebGL 2 on SwiftShader, a click in client pixels,
 a screenshot, the console. Usage: probe_page_test.py <folder with index.html and chainballs.js>"""
 import os
 import re
@@ -39,8 +39,6 @@ def check_page(browser, base, ratio, failures):
         "fetch(link.href).then(function (r) { done(r.status + ' ' + r.headers.get('content-type')); },"
         "                      function (e) { done(String(e)); });")
     expect(icon == "200 image/png", "icon served (%s)" % icon)
-    howto = browser.script("return document.getElementById('howto').textContent")
-    expect("Click" in howto and "M mutes" in howto, "how to play: %r" % howto)
 
     x, y = 500, 120
     browser.click_canvas(x, y)

@@ -1,0 +1,129 @@
+"""The game's field as the page tests see it: the canvas resampled to the game's client pixels,
+the balls found in it, a ball set off where it will be, the score line."""
+import time
+
+import chromium
+
+CLIENT_W, CLIENT_H = 688, 446
+BACKGROUND = (20, 26, 36)   # the viewer's background colour
+FIELD_BOTTOM = 400          # the bar starts below; balls are looked for above
+SCORE_BOX = (170, 402, 520, 446)  # where the score line sits in the bar (x0, y0, x1, y1)
+RESTART = (80, 430)         # the restart button's centre
+SPLASH_SECONDS = 4.0        # the splash's 40 ticks of 100 ms
+
+
+def shot(browser):
+    """The canvas as the player sees it, in client pixels."""
+    return chromium.decode_png(browser.capture("canvas"), size=(CLIENT_W, CLIENT_H))
+
+
+def balls(image):
+    """Connected blobs that differ from the background in the field: [(cx, cy, area)]."""
+    width, height, pixel = image
+    bottom = min(FIELD_BOTTOM, height)
+    mask = bytearray(width * bottom)
+    for y in range(bottom):
+        for x in range(width):
+            r, g, b = pixel(x, y)
+            if abs(r - BACKGROUND[0]) + abs(g - BACKGROUND[1]) + abs(b - BACKGROUND[2]) > 60:
+                mask[y * width + x] = 1
+    found = []
+    for start in range(len(mask)):
+        if not mask[start]:
+            continue
+        mask[start] = 0
+        stack, sx, sy, n = [start], 0, 0, 0
+        while stack:
+            i = stack.pop()
+            x, y = i % width, i // width
+            sx, sy, n = sx + x, sy + y, n + 1
+            for j in (i - 1 if x > 0 else -1, i + 1 if x + 1 < width else -1, i - width, i + width):
+                if 0 <= j < len(mask) and mask[j]:
+                    mask[j] = 0
+                    stack.append(j)
+        if n >= 40:  # specks of a ball's rim cut by the edge are too small to click
+            found.append((sx / n, sy / n, n))
+    return found
+
+
+def field_shown(image):
+    """The splash is gone: most of a sparse grid over the field shows the background."""
+    width, height, pixel = image
+    points = [(x, y) for x in range(20, width, 40) for y in range(20, FIELD_BOTTOM, 40)]
+    plain = sum(1 for x, y in points if sum(abs(a - b) for a, b in zip(pixel(x, y), BACKGROUND)) <= 12)
+    return plain >= 0.7 * len(points)
+
+
+def score_line(image):
+    """The score line's pixels, to compare one moment with another."""
+    width, height, pixel = image
+    x0, y0, x1, y1 = SCORE_BOX
+    return [pixel(x, y) for y in range(y0, y1) for x in range(x0, x1)]
+
+
+def difference(a, b):
+    """Mean difference per channel between two equal crops."""
+    return sum(abs(p - q) for u, v in zip(a, b) for p, q in zip(u, v)) / (3.0 * len(a))
+
+
+def _timed_balls(browser):
+    """The canvas's balls and when the picture was taken: as the call starts (the browser
+    captures the frame it shows then; returning the picture takes a while more)."""
+    taken = time.monotonic()
+    return balls(shot(browser)), taken
+
+
+def _aim(browser):
+    """Two pictures one after the other: a lone ball, where it is and how it moves (px/s; a
+    ball moves about 50 px/s, so the nearest blob within 80 px/s is the same ball)."""
+    first, t0 = _timed_balls(browser)
+    second, t1 = _timed_balls(browser)
+    single = sorted(b[2] for b in second)[len(second) // 2] if second else 0
+    best = None
+    for x, y, area in second:
+        # A ball alone (not two overlapping), well inside the field.
+        if area > 1.6 * single or not (40 < x < CLIENT_W - 40 and 40 < y < FIELD_BOTTOM - 40):
+            continue
+        before = min(first, key=lambda b: (b[0] - x) ** 2 + (b[1] - y) ** 2, default=None)
+        if before is None or (before[0] - x) ** 2 + (before[1] - y) ** 2 > (80 * (t1 - t0)) ** 2:
+            continue
+        dt = max(t1 - t0, 1e-3)
+        velocity = ((x - before[0]) / dt, (y - before[1]) / dt)
+        if best is None or abs(velocity[0]) + abs(velocity[1]) < abs(best[3][0]) + abs(best[3][1]):
+            best = (x, y, area, velocity, t1)
+    return best
+
+
+def set_off_ball(browser, press, attempts=6):
+    """Presses (press(x, y) in client pixels: a click or a tap) where a ball will be, until
+    one swells to 2.5 times its area. Returns whether one did."""
+    for attempt in range(attempts):
+        target = _aim(browser)
+        if target is None:
+            time.sleep(0.3)
+            continue
+        x, y, area, (vx, vy), seen = target
+        lead = time.monotonic() - seen + 0.1  # the press's own way through the driver
+        cx, cy = x + vx * lead, y + vy * lead
+        press(cx, cy)
+        time.sleep(0.5)
+        after = balls(shot(browser))
+        near = [b for b in after if (b[0] - cx) ** 2 + (b[1] - cy) ** 2 <= 80 ** 2]
+        grown = max(near, key=lambda b: b[2])[2] / area if near else 0
+        print("      attempt %d: ball at (%.0f, %.0f), %d px, moving (%.0f, %.0f) px/s; pressed (%.0f, %.0f); "
+              "largest blob there %.1f times its area" % (attempt + 1, x, y, area, vx, vy, cx, cy, grown))
+        if grown >= 2.5:
+            return True
+    return False
+
+
+class Checks:
+    def __init__(self, prefix=""):
+        self.prefix = prefix
+        self.failures = []
+
+    def expect(self, ok, what):
+        print(("ok   " if ok else "FAIL ") + self.prefix + what, flush=True)
+        if not ok:
+            self.failures.append(self.prefix + what)
+        return ok
