@@ -1,0 +1,373 @@
+#!/usr/bin/python3
+"""The game's page on a phone in headless chromium: the DevTools protocol emulates the screen,
+its touch and the line. One page run per screen, several checks each:
+  portrait   390 x 844 at ratio 3 on a slow line (1.6 Mbit/s, 150 ms): the loading screen and
+             its progress, the figures of the first visit; the field inside the screen, a tap
+             sets off a ball, a tap on restart restarts, the mute button; turned and resized
+             to a tablet; the second visit offline; a new build replaces the kept one.
+  landscape  844 x 390 at ratio 3: a missing file said in one line; the field inside the
+             screen, taps, full screen; the rules of the layout and the scale; the longest
+             main-loop frame while the tune is composed beside one without.
+  no-webgl   chromium without WebGL: the message shows before anything large is downloaded.
+Usage: phone_page_test.py portrait|landscape|no-webgl <build/web folder> [<screenshots folder>]"""
+import json
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+from selenium.webdriver.common.action_chains import ActionChains
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import chromium  # noqa: E402
+import field  # noqa: E402
+
+SLOW_LATENCY_MS, SLOW_BITS = 150, 1.6e6
+
+
+def save(shots_dir, name, data):
+    if shots_dir:
+        with open(os.path.join(shots_dir, name), "wb") as f:
+            f.write(data)
+
+
+def check_layout(b, checks, what):
+    """The field wholly inside the viewport with the game's shape, the controls beside or below
+    it, nothing to scroll, the drawing buffer at the shown size times the pixel ratio."""
+    b.next_frames(3)
+    vw, vh, ratio = b.script("var e = document.documentElement;"
+                             "return [e.clientWidth, e.clientHeight, window.devicePixelRatio];")
+    left, top, width, height = b.rect("canvas")
+    checks.expect(left >= 0 and top >= 0 and left + width <= vw + 0.01 and top + height <= vh + 0.01,
+                  "%s: the canvas (%.1f, %.1f, %.1f x %.1f) lies wholly inside the %d x %d viewport"
+                  % (what, left, top, width, height, vw, vh))
+    checks.expect(abs(height - width * field.CLIENT_H / field.CLIENT_W) <= 1.0 / ratio + 0.01
+                  and max(width / vw, height / vh) >= 0.7,
+                  "%s: the field keeps its shape and fills the room (%.0f %% of the width, %.0f %% of the height)"
+                  % (what, 100 * width / vw, 100 * height / vh))
+    mute = b.rect("mute")
+    apart = (mute[0] >= left + width or mute[0] + mute[2] <= left or mute[1] >= top + height
+             or mute[1] + mute[3] <= top)
+    inside = mute[0] >= 0 and mute[1] >= 0 and mute[0] + mute[2] <= vw and mute[1] + mute[3] <= vh
+    checks.expect(apart and inside, "%s: the mute button %s lies outside the field and inside the viewport"
+                  % (what, tuple(round(v) for v in mute)))
+    scroll = b.script("var e = document.scrollingElement; return [e.scrollWidth, e.scrollHeight];")
+    checks.expect(scroll[0] <= vw and scroll[1] <= vh, "%s: nothing to scroll (%d x %d)" % (what, scroll[0], scroll[1]))
+    buffer = b.script("var c = document.getElementById('canvas'); return [c.width, c.height];")
+    checks.expect(buffer == [round(width * ratio), round(height * ratio)],
+                  "%s: the drawing buffer %s follows the shown size at ratio %g" % (what, buffer, ratio))
+
+
+def check_no_gestures(b, checks):
+    style = b.script("var c = getComputedStyle(document.getElementById('canvas'));"
+                     "var s = getComputedStyle(document.getElementById('stage'));"
+                     "return [c.touchAction, s.userSelect || s.webkitUserSelect];")
+    menu_cancelled = b.script("return !document.getElementById('canvas').dispatchEvent("
+                              "new MouseEvent('contextmenu', {bubbles: true, cancelable: true}));")
+    checks.expect(style == ["none", "none"] and menu_cancelled,
+                  "on the field no scrolling, zooming, selecting or long-press menu (touch-action %s, "
+                  "user-select %s, menu cancelled %s)" % (style[0], style[1], menu_cancelled))
+
+
+def tap_client(b):
+    return lambda x, y: b.tap(*b.client_to_viewport(x, y))
+
+
+def wait_for_field(b, timeout=20.0):
+    """Waits until the splash is gone; returns the page's clock then (ms), or None."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        now = b.script("return performance.now()")
+        if field.field_shown(field.shot(b)):
+            return now
+        time.sleep(0.1)
+    return None
+
+
+def check_taps(b, checks, what):
+    """A tap sets off a ball; a tap on restart brings back the level's first score line."""
+    tap = tap_client(b)
+    before = field.score_line(field.shot(b))
+    checks.expect(field.set_off_ball(b, tap), "%s: a tapped ball swells" % what)
+    time.sleep(0.3)  # the score's 100 ms tick
+    caught = field.score_line(field.shot(b))
+    tap(*field.RESTART)
+    time.sleep(0.5)
+    restarted = field.score_line(field.shot(b))
+    changed, back = field.difference(before, caught), field.difference(before, restarted)
+    checks.expect(changed > 1.0 and back < 0.5,
+                  "%s: the score line changes with the catch (%.2f) and a tap on restart brings back the "
+                  "level's first (%.2f)" % (what, changed, back))
+
+
+def cache_contents(b):
+    return b.driver.execute_async_script(
+        "var done = arguments[0];"
+        "caches.keys().then(function (names) {"
+        "  return Promise.all(names.map(function (name) {"
+        "    return caches.open(name).then(function (c) { return c.keys(); }).then(function (requests) {"
+        "      return [name, requests.map(function (r) { return r.url.replace(location.origin + '/', ''); })];"
+        "    });"
+        "  }));"
+        "}).then(done, function (e) { done(String(e)); });")
+
+
+def started(b, timeout=60):
+    return b.wait_for("window.chainballsLoad && window.chainballsLoad.firstFrame", timeout=timeout)
+
+
+# ---- portrait -----------------------------------------------------------------------------
+
+def portrait(folder, shots_dir, checks):
+    site_dir = tempfile.mkdtemp(prefix="chainballs-site-")
+    try:
+        shutil.copytree(folder, site_dir, dirs_exist_ok=True)
+        with chromium.serve_site(site_dir, compress=True) as site, chromium.Browser() as b:
+            b.emulate_phone(390, 844, 3)
+            first_visit(b, site, shots_dir, checks)
+            if not started(b, 1):
+                return
+            check_layout(b, checks, "390 x 844")
+            check_no_gestures(b, checks)
+            save(shots_dir, "phone-portrait.png", b.screenshot())
+            check_taps(b, checks, "390 x 844")
+            check_mute(b, checks)
+            b.emulate_phone(844, 390, 3)
+            check_layout(b, checks, "turned to 844 x 390")
+            b.emulate_phone(768, 1024, 2)
+            check_layout(b, checks, "resized to a 768 x 1024 tablet at ratio 2")
+            b.emulate_phone(390, 844, 3)
+            offline_visit(b, site, checks)
+            new_build(b, site, site_dir, checks)
+    finally:
+        shutil.rmtree(site_dir, ignore_errors=True)
+
+
+def first_visit(b, site, shots_dir, checks):
+    b.line(SLOW_LATENCY_MS, SLOW_BITS)
+    b.load(site.base + "index.html")
+    # The loading screen from the first bytes: the title and a bar that only grows.
+    samples, shot_taken = [], False
+    deadline = time.monotonic() + 90
+    while time.monotonic() < deadline:
+        sample = b.script("var l = document.getElementById('loading'), bar = document.querySelector('#bar > div');"
+                          "return [!l.hidden, l.querySelector('h1').textContent, parseFloat(bar.style.width) || 0,"
+                          "        document.getElementById('status').textContent, !!window.chainballsFrames];")
+        samples.append(sample)
+        if not shot_taken and 30 < sample[2] < 70:
+            save(shots_dir, "phone-loading.png", b.screenshot())
+            shot_taken = True
+        if sample[4]:
+            break
+        time.sleep(0.2)
+    loading = [s for s in samples if s[0]]
+    parts = [s[2] for s in loading]
+    checks.expect(bool(loading) and all(s[1] == "chainballs" for s in loading) and any(0 < p < 100 for p in parts)
+                  and parts == sorted(parts),
+                  "the loading screen shows the title and a growing bar (%s %%)"
+                  % " ".join("%.0f" % p for p in parts[::max(1, len(parts) // 12)]))
+    if not checks.expect(started(b, 30), "the game starts on the slow line"):
+        print("      status: %r" % b.script("return document.getElementById('status').textContent"))
+        return
+    at_field = wait_for_field(b)
+    times = b.script("return window.chainballsLoad")
+    moved = b.script("return performance.getEntriesByType('resource').reduce(function (sum, e) {"
+                     "  return sum + e.transferSize; }, 0)")
+    b.line()
+    print("FIGURE slow line (%.1f Mbit/s, %d ms; the host gzips html, scripts and WebAssembly), first visit at ratio 3:"
+          % (SLOW_BITS / 1e6, SLOW_LATENCY_MS))
+    print("FIGURE   %d bytes over the line; downloads in at %.2f s, tune composed in the worker %.2f to %.2f s"
+          % (moved, times["downloaded"] / 1000, times["composeStart"] / 1000, times["composeEnd"] / 1000))
+    print("FIGURE   first frame at %.2f s, the field (after the 4-s splash) at %s s"
+          % (times["firstFrame"] / 1000, "%.2f" % (at_field / 1000) if at_field else "?"))
+    print("FIGURE   longest gap between the page's frames while the tune was composed: %.0f ms"
+          % times["longestPageFrameWhileComposing"])
+
+
+def check_mute(b, checks):
+    def state():
+        return b.script("var m = document.getElementById('mute');"
+                        "return [m.textContent, m.getAttribute('aria-pressed'),"
+                        "        window.AL && AL.currentCtx ? AL.currentCtx.gain.gain.value : null];")
+
+    left, top, width, height = b.rect("mute")
+    b.tap(left + width / 2, top + height / 2)
+    b.next_frames(3)
+    tapped = state()
+    ActionChains(b.driver).send_keys("m").perform()
+    b.next_frames(3)
+    keyed = state()
+    checks.expect(tapped == ["Sound: off", "true", 0] and keyed == ["Sound: on", "false", 1],
+                  "the mute button mutes the game's sound and shows it; M brings it back (%s, then %s)"
+                  % (tapped, keyed))
+
+
+def offline_visit(b, site, checks):
+    build = b.script("return BUILD.id")
+    b.wait_for("navigator.serviceWorker.controller && navigator.serviceWorker.controller.state === 'activated'")
+    kept = dict(cache_contents(b))
+    files = kept.get("chainballs-" + build, [])
+    wanted = ["index.html", "chainballs.wasm?v=" + build, "chainballs-2x.data?v=" + build, "tune.wasm?v=" + build]
+    checks.expect(all(w in files for w in wanted), "the first visit kept its files (%s)" % sorted(files))
+    site.offline = True
+    b.line(offline=True)
+    b.load(site.base + "index.html")
+    running = started(b, 60)
+    at_field = running and wait_for_field(b)
+    image = field.shot(b)
+    checks.expect(bool(running and at_field) and len(field.balls(image)) >= 1,
+                  "the second visit plays with the network off (%d balls on the field; status %r)"
+                  % (len(field.balls(image)), b.script("return document.getElementById('status').textContent")))
+    site.offline = False
+    b.line()
+
+
+def new_build(b, site, site_dir, checks):
+    """The same files under a new build's id: the next visit online keeps only the new cache."""
+    old = b.script("return BUILD.id")
+    new = old[::-1]
+    for name in ("index.html", "sw.js"):
+        path = os.path.join(site_dir, name)
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text.replace(old, new))
+    b.load(site.base + "index.html")
+    wanted = "chainballs-" + new
+    deadline = time.monotonic() + 30
+    kept = {}
+    while time.monotonic() < deadline:
+        kept = dict(cache_contents(b))
+        if list(kept) == [wanted] and "index.html" in kept[wanted] and ("chainballs.wasm?v=" + new) in kept[wanted]:
+            break
+        time.sleep(0.3)
+    checks.expect(list(kept) == [wanted] and ("chainballs.wasm?v=" + new) in kept.get(wanted, []),
+                  "a new build's visit replaces the old cache (%s)" % {k: len(v) for k, v in kept.items()})
+
+
+# ---- landscape ----------------------------------------------------------------------------
+
+def landscape(folder, shots_dir, checks):
+    site_dir = tempfile.mkdtemp(prefix="chainballs-site-")
+    try:
+        shutil.copytree(folder, site_dir, dirs_exist_ok=True)
+        wasm = os.path.join(site_dir, "chainballs.wasm")
+        os.rename(wasm, wasm + ".away")
+        with chromium.serve_site(site_dir) as site, chromium.Browser() as b:
+            b.emulate_phone(844, 390, 3)
+            missing_file(b, site, checks)
+            os.rename(wasm + ".away", wasm)
+            seen = len(b.console) + len(b.read_console())
+            b.load(site.base + "index.html")
+            if not checks.expect(started(b), "the game starts"):
+                return
+            wait_for_field(b)
+            check_layout(b, checks, "844 x 390")
+            checks.expect(b.script("return document.getElementById('stage').className") == "row",
+                          "the controls stand beside the field")
+            save(shots_dir, "phone-landscape.png", b.screenshot())
+            check_taps(b, checks, "844 x 390")
+            check_fullscreen(b, checks)
+            check_rules(b, checks)
+            composition_figure(b, checks)
+            errors = [e["message"] for e in b.errors()[seen:]]
+            checks.expect(not errors, "no console error %s" % errors)
+    finally:
+        shutil.rmtree(site_dir, ignore_errors=True)
+
+
+def missing_file(b, site, checks):
+    b.load(site.base + "index.html")
+    said = b.wait_for("document.getElementById('status').className === 'failed' && "
+                      "document.getElementById('status').textContent")
+    b.script("setTimeout(function () { throw new Error('RuntimeError: Aborted(a later fault)'); });")
+    time.sleep(0.5)
+    later = b.script("return document.getElementById('status').textContent")
+    page = b.script("return document.body.innerText")
+    checks.expect(said == "Could not download chainballs.wasm, reload to try again." and later == said
+                  and not any(w in page for w in ("Aborted", "RuntimeError", "emscripten", "ASSERTIONS")),
+                  "a missing file is said in one line that a later error leaves alone (%r, then %r)" % (said, later))
+
+
+def check_fullscreen(b, checks):
+    left, top, width, height = b.rect("fullscreen")
+    b.tap(left + width / 2, top + height / 2)
+    inside = b.wait_for("document.fullscreenElement && document.fullscreenElement.id", timeout=5)
+    if checks.expect(inside == "stage", "the full-screen button puts the field and its controls in full screen (%s)"
+                     % inside):
+        check_layout(b, checks, "full screen")
+        left, top, width, height = b.rect("fullscreen")
+        b.tap(left + width / 2, top + height / 2)
+        checks.expect(b.wait_for("!document.fullscreenElement", timeout=5), "a second tap leaves full screen")
+
+
+def check_rules(b, checks):
+    """The layout and the scale as pure rules, row by row; the boundary rows sit exactly where
+    the two arrangements give the same field and where the field has the game's 688 pixels."""
+    layouts = [  # stage w, h, ratio -> controls beside, field width
+        (390, 844, 3, False, 390), (844, 390, 3, True, 1804 / 3), (768, 1024, 2, False, 768),
+        (816, 502, 1, False, 688), (817, 502, 1, True, 689)]
+    for w, h, ratio, row, width in layouts:
+        got = b.script("return chainballsPage.layout(%r, %r, %r)" % (w, h, ratio))
+        checks.expect(got["row"] == row and abs(got["width"] - width) < 1e-9,
+                      "layout %d x %d at %g: %s, field %.3f wide (%s)"
+                      % (w, h, ratio, "beside" if row else "below", width, json.dumps(got)))
+    scales = [(344, 2, 1), (344.5, 2, 2), (688, 1, 1), (689, 1, 2), (229, 3, 1), (230, 3, 2), (390, 3, 2)]
+    got = [b.script("return chainballsPage.pickScale(%r, %r)" % (w, r)) for w, r, _ in scales]
+    checks.expect(got == [s for _, _, s in scales],
+                  "scale 2 once the field is wider than 688 device pixels: %s" % list(zip(scales, got)))
+
+
+def composition_figure(b, checks):
+    """The main loop's worst frame while the worker composes the tune again, beside a stretch
+    of the same length without."""
+    b.script("window.chainballsResetFrames = true;")
+    b.next_frames(2)
+    started_at = time.monotonic()
+    size = b.driver.execute_async_script(
+        "var done = arguments[0]; window.chainballsResetFrames = true;"
+        "chainballsPage.composeTune().then(function (n) { done([n, window.chainballsFrames]); },"
+        "                                  function (e) { done(String(e)); });")
+    took = time.monotonic() - started_at
+    if not checks.expect(isinstance(size, list) and size[0] > 1000000, "the worker composes the tune (%s)" % (size,)):
+        return
+    during = size[1]
+    b.script("window.chainballsResetFrames = true;")
+    time.sleep(took)
+    quiet = b.script("return window.chainballsFrames")
+    print("FIGURE main loop while the worker composes the tune (%.1f s): worst frame %.1f ms over %d frames; "
+          "the same stretch without: worst %.1f ms over %d frames" % (took, during[2], during[0], quiet[2], quiet[0]))
+
+
+# ---- without WebGL ------------------------------------------------------------------------
+
+def no_webgl(folder, shots_dir, checks):
+    with chromium.serve_site(folder) as site, chromium.Browser(flags=["--disable-webgl"]) as b:
+        b.emulate_phone(390, 844, 3)
+        b.load(site.base + "index.html")
+        said = b.wait_for("document.getElementById('status').className === 'failed' && "
+                          "document.getElementById('status').textContent", timeout=10)
+        time.sleep(1.0)
+        save(shots_dir, "phone-no-webgl.png", b.screenshot())
+        fetched = [p for p in site.requests if p.split("?")[0].endswith((".wasm", ".data", ".js"))]
+        checks.expect(bool(said) and "WebGL 2" in said and "try" in said.lower(),
+                      "without WebGL 2 the page says what is missing and what to try (%r)" % said)
+        checks.expect(not fetched, "and downloads none of the game (asked for %s)" % site.requests)
+
+
+def main():
+    run, folder = sys.argv[1], sys.argv[2]
+    shots_dir = sys.argv[3] if len(sys.argv) > 3 else None
+    if shots_dir:
+        os.makedirs(shots_dir, exist_ok=True)
+    checks = field.Checks(run + ": ")
+    {"portrait": portrait, "landscape": landscape, "no-webgl": no_webgl}[run](folder, shots_dir, checks)
+    if checks.failures:
+        print("%d failed" % len(checks.failures))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
