@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "composer.h"
+#include "composer/composer.h"
 
 namespace {
 std::vector<std::uint8_t> wav;
@@ -13,7 +13,7 @@ std::vector<std::uint8_t> wav;
 extern "C" {
 
 std::uint8_t* compose_tune_wav() {
-  wav = ComposeTuneWav();
+  wav = composer::ComposeTuneWav();
   return wav.data();
 }
 
