@@ -181,8 +181,8 @@ def first_visit(b, site, shots_dir, checks):
           % (moved, times["downloaded"] / 1000, times["composeStart"] / 1000, times["composeEnd"] / 1000))
     print("FIGURE   first frame at %.2f s, the field (after the 4-s splash) at %s s"
           % (times["firstFrame"] / 1000, "%.2f" % (at_field / 1000) if at_field else "?"))
-    print("FIGURE   longest gap between the page's frames while the tune was composed: %.0f ms"
-          % times["longestPageFrameWhileComposing"])
+    print("FIGURE   longest gap between the page's frames while loading: %.0f ms while the tune was composed, "
+          "%.0f ms otherwise" % (times["longestPageFrameWhileComposing"], times["longestPageFrameOtherwise"]))
 
 
 def check_mute(b, checks):
