@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/splash_pictures.h"
+#include "png_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -316,6 +317,47 @@ TEST(GuiPictures, TwiceSizeSetIsTheSamePictureDrawnSharper) {
     if (name != "panel") {
       EXPECT_GT(fine / n, 8.0);
     }
+  }
+}
+
+// Every picture the tool drew: the writer's file for the pixels it decodes to, so the
+// compression lost nothing; and in the game's data folder compressed (a stored picture takes
+// more than its pixels' bytes).
+TEST(PngWriter, DrawnPicturesAreCompressedWithoutLoss) {
+  int pictures = 0;
+  for (const char* folder : {"data", "icons"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      if (entry.path().extension() != ".png") continue;
+      SCOPED_TRACE(entry.path().string());
+      ++pictures;
+      const Rgba img = read_png(entry.path());
+      const std::string file = read_bytes(entry.path());
+      const std::vector<unsigned char> again = assetgen::encode_png(img.px.data(), img.width, img.height);
+      EXPECT_TRUE(std::string(again.begin(), again.end()) == file);
+      if (std::string(folder) == "data") {
+        EXPECT_LT(static_cast<double>(file.size()), 0.6 * static_cast<double>(img.px.size()));
+      }
+    }
+  }
+  EXPECT_EQ(pictures, 4 + 2 + 18 + 6);  // balls, the bar and the buttons at both sizes, icons
+}
+
+// Pictures of one pixel, one row, one column and an odd width, with colour kept under
+// transparent pixels: what goes in comes out.
+TEST(PngWriter, OddShapesComeBackPixelForPixel) {
+  ScratchDir dir;
+  for (auto [w, h] : {std::pair{1, 1}, {1, 9}, {9, 1}, {33, 5}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    std::vector<unsigned char> px(static_cast<std::size_t>(w * h * 4));
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>(i * 37 + i / 4 * 11);
+    const std::vector<unsigned char> png = assetgen::encode_png(px.data(), w, h);
+    const fs::path file = dir.path() / "odd.png";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    const Rgba back = read_png(file);
+    EXPECT_EQ(back.width, w);
+    EXPECT_EQ(back.height, h);
+    EXPECT_TRUE(back.px == px);
   }
 }
 
