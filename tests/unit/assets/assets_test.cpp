@@ -198,10 +198,17 @@ TEST(BallPictures, FourColoursApartForEveryEyeAndFromTheField) {
 }
 
 TEST(AppIcon, EverySizeDrawnLegibleOnItsOwnTile) {
+  std::vector<std::pair<fs::path, int>> icons;
   for (int size : {16, 32, 48, 64, 128, 256}) {
-    SCOPED_TRACE(size);
     const std::string dim = std::to_string(size) + "x" + std::to_string(size);
-    const Rgba img = read_png(fs::path("icons") / "hicolor" / dim / "apps" / "chainballs.png");
+    icons.emplace_back(fs::path("icons") / "hicolor" / dim / "apps" / "chainballs.png", size);
+  }
+  // The web app's, for its manifest.
+  icons.emplace_back(fs::path("web-page") / "icon-192.png", 192);
+  icons.emplace_back(fs::path("web-page") / "icon-512.png", 512);
+  for (const auto& [file, size] : icons) {
+    SCOPED_TRACE(file.string());
+    const Rgba img = read_png(file);
     ASSERT_EQ(img.width, size);
     ASSERT_EQ(img.height, size);
     EXPECT_LT(img.at(0, 0)[3], 128) << "rounded corner";
@@ -216,6 +223,25 @@ TEST(AppIcon, EverySizeDrawnLegibleOnItsOwnTile) {
         }
     EXPECT_GT(hi - lo, 150.0);
   }
+}
+
+// For launchers that cut their own shape: the tile to every edge, and nothing but the tile
+// (a vertical gradient: each row one colour) outside the middle circle of 0.8 of the side.
+TEST(AppIcon, MaskableIconKeepsItsRingsInsideTheSafeCircle) {
+  const Rgba img = read_png(fs::path("web-page") / "icon-maskable-512.png");
+  ASSERT_EQ(img.width, 512);
+  ASSERT_EQ(img.height, 512);
+  int outside = 0, inside = 0;
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x) {
+      ASSERT_EQ(img.at(x, y)[3], 255) << x << "," << y;
+      int diff = 0;
+      for (int c = 0; c < 3; ++c) diff = std::max(diff, std::abs(img.at(x, y)[c] - img.at(0, y)[c]));
+      if (diff <= 2) continue;
+      (std::hypot(x + 0.5 - 256, y + 0.5 - 256) <= 0.4 * 512 ? inside : outside) += 1;
+    }
+  EXPECT_EQ(outside, 0) << "pixels of the rings outside the safe circle";
+  EXPECT_GT(inside, 512 * 512 / 10) << "the rings are missing";
 }
 
 namespace {
