@@ -139,6 +139,10 @@ void write_button_picture(const fs::path& file, const std::string& button, const
 void write_splash_source(const fs::path& generated_dir, const fs::path& preview_dir = {});
 // The application icon as hicolor/<n>x<n>/apps/chainballs.png under icon_root, for the menus.
 void write_icons(const fs::path& icon_root);
+// The same icon for a web app manifest: icon-192.png and icon-512.png, and
+// icon-maskable-512.png (the tile to the edges, the rings inside the middle circle) for
+// launchers that cut their own shape, under page_dir.
+void write_web_app_icons(const fs::path& page_dir);
 // window_icon.cpp: the same icon as straight RGBA bytes, for the window itself.
 void write_window_icon_source(const fs::path& generated_dir);
 

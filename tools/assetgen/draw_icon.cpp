@@ -40,26 +40,34 @@ void blast(cairo_t* cr, double cx, double cy, double r, Rgb c, double line) {
   cairo_stroke(cr);
 }
 
-Surface draw_icon(int size) {
+// maskable: for launchers that cut their own shape (a circle, a squircle) out of the
+// picture. The tile fills the square and the rings keep inside the middle circle of 0.8 of
+// the side, which every such shape leaves whole.
+Surface draw_icon(int size, bool maskable = false) {
   Surface s = make_surface(size, size);
   Context c = make_context(s.get());
   cairo_t* cr = c.get();
   const double n = size;
 
   // Tile: the field's dark blue, lighter towards the top.
-  const double inset = size <= 16 ? 0 : n / 32;
+  const double inset = size <= 16 || maskable ? 0 : n / 32;
   const double side = n - 2 * inset;
-  rounded_square(cr, inset, inset, side, side * 0.2);
+  if (maskable)
+    cairo_rectangle(cr, 0, 0, n, n);
+  else
+    rounded_square(cr, inset, inset, side, side * 0.2);
   Pattern tile(cairo_pattern_create_linear(0, inset, 0, inset + side));
   add_stop(tile.get(), 0, kFieldLight);
   add_stop(tile.get(), 1, kFieldDark);
   cairo_set_source(cr, tile.get());
   cairo_fill(cr);
 
+  // The rings reach 0.57 of the tile's side from its middle: a tile of 0.7 the side keeps
+  // them within 0.4 of it.
+  const double u = maskable ? 0.7 * n : side;
+  const double ox = maskable ? (n - u) / 2 : inset, oy = ox;
   // Rings in whole pixels at the small sizes, thinner in proportion at the large ones.
-  const double line = std::max(1.0, std::round(n / 22));
-  const double u = side;
-  const double ox = inset, oy = inset;
+  const double line = std::max(1.0, std::round((maskable ? u : n) / 22));
   // From the big blast in the lower left up to the ball that started it in the upper right.
   blast(cr, ox + 0.37 * u, oy + 0.63 * u, 0.30 * u, kBallColours[0], line);
   blast(cr, ox + 0.66 * u, oy + 0.38 * u, 0.19 * u, kBallColours[2], line);
@@ -77,6 +85,16 @@ void write_icons(const fs::path& icon_root) {
     Surface s = draw_icon(size);
     write_png(s.get(), dir / "chainballs.png");
   }
+}
+
+void write_web_app_icons(const fs::path& page_dir) {
+  ensure_dir(page_dir);
+  for (int size : {192, 512}) {
+    Surface s = draw_icon(size);
+    write_png(s.get(), page_dir / ("icon-" + std::to_string(size) + ".png"));
+  }
+  Surface maskable = draw_icon(512, true);
+  write_png(maskable.get(), page_dir / "icon-maskable-512.png");
 }
 
 void write_window_icon_source(const fs::path& generated_dir) {

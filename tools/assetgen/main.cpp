@@ -8,6 +8,9 @@
 // --preview also writes the splash pictures as PNG, for whoever works on their look.
 //   assetgen --web-font <dir>
 // writes only the bitmap font's atlases for the browser build (never into the game's data).
+//   assetgen --web-page <dir>
+// writes the icons of the page's web app manifest (icon-192.png, icon-512.png and
+// icon-maskable-512.png).
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -27,6 +30,7 @@ struct Options {
   assetgen::fs::path preview;
   assetgen::fs::path icons;
   assetgen::fs::path webFont;
+  assetgen::fs::path webPage;
 };
 
 Options parse(int argc, char** argv) {
@@ -37,15 +41,18 @@ Options parse(int argc, char** argv) {
       o.icons = argv[++i];
     } else if (a == "--web-font" && i + 1 < argc) {
       o.webFont = argv[++i];
+    } else if (a == "--web-page" && i + 1 < argc) {
+      o.webPage = argv[++i];
     } else if ((a == "--data" || a == "--generated" || a == "--preview") && i + 1 < argc) {
       (a == "--data" ? o.data : a == "--generated" ? o.generated : o.preview) = argv[++i];
     } else {
       throw UsageError("unknown argument \"" + a + "\"");
     }
   }
-  if (!o.webFont.empty()) {
-    if (!o.data.empty() || !o.generated.empty() || !o.preview.empty() || !o.icons.empty())
-      throw UsageError("--web-font goes alone");
+  const bool desktop = !o.data.empty() || !o.generated.empty() || !o.preview.empty() || !o.icons.empty();
+  if (!o.webFont.empty() || !o.webPage.empty()) {
+    if (desktop || (!o.webFont.empty() && !o.webPage.empty()))
+      throw UsageError(!o.webFont.empty() ? "--web-font goes alone" : "--web-page goes alone");
     return o;
   }
   if (o.data.empty() || o.generated.empty()) throw UsageError("both --data and --generated are needed");
@@ -61,6 +68,10 @@ int main(int argc, char** argv) {
       assetgen::write_font_atlases(o.webFont);
       return 0;
     }
+    if (!o.webPage.empty()) {
+      assetgen::write_web_app_icons(o.webPage);
+      return 0;
+    }
     assetgen::write_ball_pictures(o.data);
     assetgen::write_gui_pictures(o.data);
     assetgen::write_splash_source(o.generated, o.preview);
@@ -73,7 +84,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: assetgen --data <data dir> --generated <generated sources dir> [--preview <dir>] "
                  "[--icons <dir>]\n"
-                 "       assetgen --web-font <dir>\n");
+                 "       assetgen --web-font <dir>\n"
+                 "       assetgen --web-page <dir>\n");
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "assetgen: %s\n", e.what());

@@ -1,9 +1,7 @@
 // Writing the tool's outputs. Every failure names the file and the reason.
-#include <png.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include <system_error>
 
 #include "common.h"
+#include "png_writer.h"
 
 namespace assetgen {
 
@@ -23,42 +22,6 @@ void ensure_dir(const fs::path& dir) {
     throw std::runtime_error("cannot create folder " + dir.string() + ": " +
                              (ec ? ec.message() : "a file of that name is in the way"));
 }
-
-namespace {
-
-// Plain C data only from here to the longjmp target: libpng leaves through longjmp.
-bool write_rgba_png(std::FILE* f, const unsigned char* rgba, int w, int h, char* error,
-                    std::size_t error_size) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (info == nullptr) {
-    std::snprintf(error, error_size, "out of memory");
-    png_destroy_write_struct(&png, nullptr);
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    std::snprintf(error, error_size, "libpng failed");
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  // The game decodes every ball picture anew at each level start (60 at a time): stored,
-  // unfiltered data decodes at memory speed, and the pictures are small either way.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, 0);
-  png_write_info(png, info);
-  for (int y = 0; y < h; ++y)
-    png_write_row(png, const_cast<png_bytep>(rgba +
-                                             static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4));
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-}  // namespace
 
 void write_png(cairo_surface_t* s, const fs::path& file) {
   cairo_surface_flush(s);
@@ -84,13 +47,13 @@ void write_png(cairo_surface_t* s, const fs::path& file) {
       out[3] = static_cast<unsigned char>(a);
     }
   }
-  std::FILE* f = std::fopen(file.c_str(), "wb");
-  if (f == nullptr) throw std::runtime_error("cannot open " + file.string() + " for writing");
-  char error[128] = {};
-  const bool ok = write_rgba_png(f, rgba.data(), w, h, error, sizeof error);
-  const bool closed = std::fclose(f) == 0;
-  if (!ok || !closed)
-    throw std::runtime_error("cannot write " + file.string() + ": " + (ok ? "close failed" : error));
+  std::vector<unsigned char> png;
+  try {
+    png = encode_png(rgba.data(), w, h);
+  } catch (const std::exception& e) {
+    throw std::runtime_error("cannot write " + file.string() + ": " + e.what());
+  }
+  write_file(file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 }
 
 void write_file(const fs::path& file, std::string_view bytes) {

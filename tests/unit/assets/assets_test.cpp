@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/splash_pictures.h"
+#include "png_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -197,10 +198,17 @@ TEST(BallPictures, FourColoursApartForEveryEyeAndFromTheField) {
 }
 
 TEST(AppIcon, EverySizeDrawnLegibleOnItsOwnTile) {
+  std::vector<std::pair<fs::path, int>> icons;
   for (int size : {16, 32, 48, 64, 128, 256}) {
-    SCOPED_TRACE(size);
     const std::string dim = std::to_string(size) + "x" + std::to_string(size);
-    const Rgba img = read_png(fs::path("icons") / "hicolor" / dim / "apps" / "chainballs.png");
+    icons.emplace_back(fs::path("icons") / "hicolor" / dim / "apps" / "chainballs.png", size);
+  }
+  // The web app's, for its manifest.
+  icons.emplace_back(fs::path("web-page") / "icon-192.png", 192);
+  icons.emplace_back(fs::path("web-page") / "icon-512.png", 512);
+  for (const auto& [file, size] : icons) {
+    SCOPED_TRACE(file.string());
+    const Rgba img = read_png(file);
     ASSERT_EQ(img.width, size);
     ASSERT_EQ(img.height, size);
     EXPECT_LT(img.at(0, 0)[3], 128) << "rounded corner";
@@ -215,6 +223,25 @@ TEST(AppIcon, EverySizeDrawnLegibleOnItsOwnTile) {
         }
     EXPECT_GT(hi - lo, 150.0);
   }
+}
+
+// For launchers that cut their own shape: the tile to every edge, and nothing but the tile
+// (a vertical gradient: each row one colour) outside the middle circle of 0.8 of the side.
+TEST(AppIcon, MaskableIconKeepsItsRingsInsideTheSafeCircle) {
+  const Rgba img = read_png(fs::path("web-page") / "icon-maskable-512.png");
+  ASSERT_EQ(img.width, 512);
+  ASSERT_EQ(img.height, 512);
+  int outside = 0, inside = 0;
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x) {
+      ASSERT_EQ(img.at(x, y)[3], 255) << x << "," << y;
+      int diff = 0;
+      for (int c = 0; c < 3; ++c) diff = std::max(diff, std::abs(img.at(x, y)[c] - img.at(0, y)[c]));
+      if (diff <= 2) continue;
+      (std::hypot(x + 0.5 - 256, y + 0.5 - 256) <= 0.4 * 512 ? inside : outside) += 1;
+    }
+  EXPECT_EQ(outside, 0) << "pixels of the rings outside the safe circle";
+  EXPECT_GT(inside, 512 * 512 / 10) << "the rings are missing";
 }
 
 namespace {
@@ -316,6 +343,47 @@ TEST(GuiPictures, TwiceSizeSetIsTheSamePictureDrawnSharper) {
     if (name != "panel") {
       EXPECT_GT(fine / n, 8.0);
     }
+  }
+}
+
+// Every picture the tool drew: the writer's file for the pixels it decodes to, so the
+// compression lost nothing; and in the game's data folder compressed (a stored picture takes
+// more than its pixels' bytes).
+TEST(PngWriter, DrawnPicturesAreCompressedWithoutLoss) {
+  int pictures = 0;
+  for (const char* folder : {"data", "icons"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      if (entry.path().extension() != ".png") continue;
+      SCOPED_TRACE(entry.path().string());
+      ++pictures;
+      const Rgba img = read_png(entry.path());
+      const std::string file = read_bytes(entry.path());
+      const std::vector<unsigned char> again = assetgen::encode_png(img.px.data(), img.width, img.height);
+      EXPECT_TRUE(std::string(again.begin(), again.end()) == file);
+      if (std::string(folder) == "data") {
+        EXPECT_LT(static_cast<double>(file.size()), 0.6 * static_cast<double>(img.px.size()));
+      }
+    }
+  }
+  EXPECT_EQ(pictures, 4 + 2 + 18 + 6);  // balls, the bar and the buttons at both sizes, icons
+}
+
+// Pictures of one pixel, one row, one column and an odd width, with colour kept under
+// transparent pixels: what goes in comes out.
+TEST(PngWriter, OddShapesComeBackPixelForPixel) {
+  ScratchDir dir;
+  for (auto [w, h] : {std::pair{1, 1}, {1, 9}, {9, 1}, {33, 5}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    std::vector<unsigned char> px(static_cast<std::size_t>(w * h * 4));
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>(i * 37 + i / 4 * 11);
+    const std::vector<unsigned char> png = assetgen::encode_png(px.data(), w, h);
+    const fs::path file = dir.path() / "odd.png";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    const Rgba back = read_png(file);
+    EXPECT_EQ(back.width, w);
+    EXPECT_EQ(back.height, h);
+    EXPECT_TRUE(back.px == px);
   }
 }
 
