@@ -5,9 +5,11 @@ cmake_minimum_required(VERSION 3.25)
 # templates, so any change to them names a new cache.
 set(_files chainballs.js chainballs.wasm tune.js tune.wasm
            chainballs-1x.data.js chainballs-1x.data chainballs-2x.data.js chainballs-2x.data
-           manifest.webmanifest icon-192.png icon-512.png)
-# What the service worker keeps besides the files the page downloads itself.
-set(_shell index.html manifest.webmanifest icon-192.png icon-512.png)
+           manifest.webmanifest icon-192.png icon-512.png icon-maskable-512.png)
+# What the service worker keeps besides the files the page downloads itself: the page, its
+# manifest and the icon the browser shows for it. (The larger icons are read when the game is
+# installed, online.)
+set(_shell index.html manifest.webmanifest icon-192.png)
 
 set(_hashes "")
 set(_sizes "")

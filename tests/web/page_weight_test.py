@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The page's weight: every file the first visit downloads at pixel ratio 2 (all of build/web
-but the other scale's pictures), raw and gzip-compressed, printed per file and checked
-against the budget: 0.75 MB gzip for hosts that compress, 1.5 MB raw for those that do not.
-Usage: page_weight_test.py <build/web folder>"""
+but the other scale's pictures and the icons read only when the game is installed), raw and
+gzip-compressed, printed per file and checked against the budget: 0.75 MB gzip for hosts that
+compress, 1.5 MB raw for those that do not. (The portrait phone run checks that its first visit
+asks for no other file.) Usage: page_weight_test.py <build/web folder>"""
 import gzip
 import os
 import sys
@@ -11,13 +12,20 @@ BUDGET_GZIP = 750_000
 BUDGET_RAW = 1_500_000
 
 
-def weigh(folder, skip_prefix):
+INSTALL_ONLY = ("icon-512.png", "icon-maskable-512.png")
+
+
+def first_visit_files(folder, scale=2):
+    """The files a first visit at the given display scale downloads."""
+    other = "chainballs-%dx." % (3 - scale)
+    return [name for name in sorted(os.listdir(folder))
+            if os.path.isfile(os.path.join(folder, name)) and not name.startswith(other) and name not in INSTALL_ONLY]
+
+
+def weigh(folder, scale):
     rows = []
-    for name in sorted(os.listdir(folder)):
-        path = os.path.join(folder, name)
-        if not os.path.isfile(path) or name.startswith(skip_prefix):
-            continue
-        with open(path, "rb") as f:
+    for name in first_visit_files(folder, scale):
+        with open(os.path.join(folder, name), "rb") as f:
             data = f.read()
         rows.append((name, len(data), len(gzip.compress(data, 9))))
     return rows
@@ -25,13 +33,13 @@ def weigh(folder, skip_prefix):
 
 def main():
     folder = sys.argv[1]
-    rows = weigh(folder, "chainballs-1x.")
+    rows = weigh(folder, 2)
     print("FIGURE page weight of the first visit at pixel ratio 2 (raw / gzip -9):")
     for name, raw, zipped in rows:
         print("FIGURE   %-22s %9d bytes raw %9d bytes gzip" % (name, raw, zipped))
     raw_total, zipped_total = sum(r[1] for r in rows), sum(r[2] for r in rows)
     print("FIGURE   %-22s %9d bytes raw %9d bytes gzip" % ("total", raw_total, zipped_total))
-    small = weigh(folder, "chainballs-2x.")
+    small = weigh(folder, 1)
     print("FIGURE   %-22s %9d bytes raw %9d bytes gzip" % ("(at pixel ratio 1)", sum(r[1] for r in small),
                                                           sum(r[2] for r in small)))
     failures = 0

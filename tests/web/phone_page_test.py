@@ -22,6 +22,7 @@ from selenium.webdriver.common.action_chains import ActionChains
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import chromium  # noqa: E402
 import field  # noqa: E402
+import page_weight_test  # noqa: E402
 
 SLOW_LATENCY_MS, SLOW_BITS = 150, 1.6e6
 
@@ -128,6 +129,10 @@ def portrait(folder, shots_dir, checks):
             first_visit(b, site, shots_dir, checks)
             if not started(b, 1):
                 return
+            asked = sorted({p.split("?")[0].lstrip("/") for p in site.requests})
+            weighed = page_weight_test.first_visit_files(site_dir)
+            checks.expect(set(asked) <= set(weighed),
+                          "the first visit asks for no file the weight leaves out (%s)" % asked)
             check_layout(b, checks, "390 x 844")
             check_no_gestures(b, checks)
             save(shots_dir, "phone-portrait.png", b.screenshot())
