@@ -86,7 +86,11 @@ def lose_context(browser, checks, shots_dir):
     browser.script("window.chainballsTestLose.restoreContext();")
     time.sleep(1.0)
     browser.next_frames(5)
+    back = browser.script("return !document.getElementById('canvas').getContext('webgl2').isContextLost()")
+    checks.expect(back, "the context is back")
     image = shot(browser)
+    time.sleep(0.5)
+    later = balls(shot(browser))
     if shots_dir:
         with open(os.path.join(shots_dir, "web-page-restored.png"), "wb") as f:
             f.write(browser.screenshot())
@@ -94,6 +98,8 @@ def lose_context(browser, checks, shots_dir):
     area2 = sum(b[2] for b in found)
     print("      before the loss %d blobs, %d px; after the restore %d blobs, %d px" % (count, area, len(found), area2))
     checks.expect(area > 0 and area2 >= 0.6 * area, "the balls are drawn again after the context came back")
+    # A canvas that still shows its last picture would not move: the frames are drawn anew.
+    checks.expect(sorted(later) != sorted(found), "the field moves on in the frames drawn since")
     checks.expect(score_line_drawn(image) >= 30, "the score line is drawn again")
 
 
