@@ -1,6 +1,6 @@
 # The two commands of the README: `make run` and `make test`. Everything else is CMake.
-# With CI=true: the `ci` preset (the dev build, warnings as errors) and a release package
-# built the same strict way.
+# With CI=true: the `ci` preset (the dev build in build/ci), and every build the Makefile
+# configures (ci, asan, release, web) treats warnings as errors: this is the one place that says so.
 CMAKE_FLAGS :=
 ifeq ($(CI),true)
 PRESET ?= ci

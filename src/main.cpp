@@ -50,7 +50,6 @@ int main(int argc, char** argv) {
   }
   app::EnterDataFolder();
   platform::TApplication application;
-  platform::Application = &application;
   if (!application.Initialize()) return 1;
   // A game that failed to set up (a damaged picture, say) is not played in a dead window: the
   // error was shown, and the form is torn down (music first) as the application goes.

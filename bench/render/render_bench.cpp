@@ -87,6 +87,7 @@ class BenchForm : public TForm {
     hud(32, 430, 32, 32, true);
     hud(80, 430, 32, 32, true);
     hud(656, 430, 32, 32, true);
+    font.Height = -21;  // the score line's size
     text = gui->AddNewChild<TGLHUDText>();
     text->BitmapFont = &font;
     text->Text = platform::Utf8ToCp1251("шарики: 12/60 из 22");

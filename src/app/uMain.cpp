@@ -16,8 +16,8 @@ std::int32_t TimerTicks = 0;
 
 TmainForm::TmainForm() {
   using namespace platform;
-  ClientWidth = 688;
-  ClientHeight = 446;
+  ClientWidth = kClientWidth;
+  ClientHeight = kClientHeight;
   Left = 192;
   Top = 114;
   // An empty caption shows as "Unnamed Window" under several window managers.

@@ -96,14 +96,15 @@ def serve(folder):
 
 
 class Browser:
-    """One headless chromium with a fresh profile. pixel_ratio forces devicePixelRatio."""
+    """One headless chromium with a fresh profile. pixel_ratio forces devicePixelRatio; flags are
+    added to the usual ones."""
 
     def __init__(self, width=900, height=700, pixel_ratio=1, flags=()):
         self.profile = tempfile.mkdtemp(prefix="chainballs-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
-        for flag in FLAGS + list(flags) + ["--user-data-dir=" + self.profile, "--window-size=%d,%d" % (width, height),
-                                           "--force-device-scale-factor=%g" % pixel_ratio]:
+        for flag in FLAGS + ["--user-data-dir=" + self.profile, "--window-size=%d,%d" % (width, height),
+                             "--force-device-scale-factor=%g" % pixel_ratio] + list(flags):
             options.add_argument(flag)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         try:

@@ -10,6 +10,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import chromium  # noqa: E402
 import field  # noqa: E402
+from field import Checks, balls, shot  # noqa: E402,F401  (the pause test takes them from here)
 
 
 def score_line_drawn(image):
@@ -67,7 +68,7 @@ def main():
     shots_dir = sys.argv[2] if len(sys.argv) > 2 else None
     if shots_dir:
         os.makedirs(shots_dir, exist_ok=True)
-    checks = field.Checks()
+    checks = Checks()
     with chromium.serve(folder) as base:
         with chromium.Browser(pixel_ratio=1) as browser:
             play(browser, base, checks, shots_dir)

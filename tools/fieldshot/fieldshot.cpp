@@ -117,7 +117,6 @@ int main(int argc, char** argv) {
   platform::rnd::SetSeedSource([seed]() mutable { return seed++; });
 
   platform::TApplication app;
-  platform::Application = &app;
   if (!app.Initialize()) return 1;
   app.CreateForm(mainForm);
   app.Step();

@@ -201,7 +201,11 @@ void Renderer::Impl::hudText(TGLHUDText& t) {
   } catch (const std::exception& e) {
     // A font that cannot be built stays blank; say so once.
     brokenFonts_.insert(font);
-    std::fprintf(stderr, "chainballs: text not drawn: %s\n", e.what());
+    const std::string line = std::string("text not drawn: ") + e.what();
+    if (report)
+      report(line);
+    else
+      std::fprintf(stderr, "%s\n", line.c_str());
     return;
   }
   if (atlas == nullptr) return;

@@ -4,6 +4,7 @@
 #include "platform/render/gl_api.h"
 
 #include <cstdint>
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
@@ -74,6 +75,7 @@ struct Renderer::Impl {
   render::ShaderPrograms shaders;
   render::TextureStore textures;
   int displayScale = 1;  // screen pixels per client pixel, as the window layer chose it
+  std::function<void(const std::string&)> report;  // a line for the player; stderr when empty
   int clientW = 1, clientH = 1, drawableW = 1, drawableH = 1;
 
  private:

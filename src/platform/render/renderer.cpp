@@ -36,6 +36,10 @@ Renderer::~Renderer() = default;
 
 void Renderer::SetDisplayScale(int scale) { impl_->displayScale = std::max(scale, 1); }
 
+void Renderer::SetReport(std::function<void(const std::string&)> report) {
+  impl_->report = std::move(report);
+}
+
 void Renderer::BeginFrame(int clientW, int clientH, int drawableW, int drawableH, TColor4f background) {
   impl_->begin(clientW, clientH, drawableW, drawableH, background);
 }

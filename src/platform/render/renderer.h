@@ -2,6 +2,7 @@
 // Draws scene trees and the splash overlay with OpenGL 3.3 core. The only code that talks GL;
 // nothing here needs a GL header. Every call needs the renderer's context to be current.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ class Renderer {
   // Screen pixels per client pixel, as the window layer chose it (1 until set): the bitmap
   // fonts of HUD texts are rasterised at this density.
   void SetDisplayScale(int scale);
+  // Where the renderer says what it could not draw (one line each; stderr until set).
+  void SetReport(std::function<void(const std::string&)> report);
 
   // Starts a frame: all layout is in clientW x clientH pixels, scaled to the drawable
   // (the whole back buffer), then cleared with background.

@@ -26,7 +26,7 @@ bool nearestFilter(GLint minF) {
   return minF == GL_NEAREST || minF == GL_NEAREST_MIPMAP_NEAREST || minF == GL_NEAREST_MIPMAP_LINEAR;
 }
 
-bool poolOfKind(const ArrayPool& p, int w, int h, bool mipmaps, GLint minF, GLint magF) {
+bool poolOfKind(const CellPool& p, int w, int h, bool mipmaps, GLint minF, GLint magF) {
   return p.width == w && p.height == h && (p.levels > 1) == mipmaps && p.minFilter == minF &&
          p.magFilter == magF;
 }
@@ -45,7 +45,7 @@ bool holds(const TextureRecord& rec, const std::shared_ptr<const TGLImage>& img,
 
 }  // namespace
 
-ArrayPool::~ArrayPool() {
+CellPool::~CellPool() {
   if (texture == 0 || !alive->alive) return;
   for (GLuint& u : alive->units)
     if (u == texture) u = 0;
@@ -53,13 +53,13 @@ ArrayPool::~ArrayPool() {
 }
 
 void TextureRecord::release() {
-  if (pool && layer >= 0) pool->freeLayers.push_back(layer);
+  if (pool && cell >= 0) pool->freeCells.push_back(cell);
   pool.reset();
-  layer = -1;
+  cell = -1;
 }
 
 TexCoords cellCoords(const TextureRecord& rec, float screenW, float screenH, TexCoords picture) {
-  const ArrayPool& pool = *rec.pool;
+  const CellPool& pool = *rec.pool;
   TexCoords& t = picture;
   int level = 0;
   if (pool.levels > 1) {
@@ -71,7 +71,7 @@ TexCoords cellCoords(const TextureRecord& rec, float screenW, float screenH, Tex
   }
   const std::array<int, 4>& r = pool.rects[at(level)];
   const float iw = 1.0f / static_cast<float>(pool.texW), ih = 1.0f / static_cast<float>(pool.texH);
-  const float top = static_cast<float>(rec.layer * pool.cellH + r[1]);
+  const float top = static_cast<float>(rec.cell * pool.cellH + r[1]);
   return {(static_cast<float>(r[0]) + t.u0 * static_cast<float>(r[2])) * iw,
           (top + t.v0 * static_cast<float>(r[3])) * ih,
           (static_cast<float>(r[0]) + t.u1 * static_cast<float>(r[2])) * iw,
@@ -107,9 +107,9 @@ TextureRecord& TextureStore::record(std::shared_ptr<void>& slot) {
   return *rec;
 }
 
-std::shared_ptr<ArrayPool> TextureStore::makePool(int w, int h, bool mipmaps, GLint minF, GLint magF,
-                                                  int capacity) const {
-  auto pool = std::make_shared<ArrayPool>();
+std::shared_ptr<CellPool> TextureStore::makePool(int w, int h, bool mipmaps, GLint minF, GLint magF,
+                                                 int capacity) const {
+  auto pool = std::make_shared<CellPool>();
   pool->alive = alive_;
   pool->width = w;
   pool->height = h;
@@ -136,7 +136,7 @@ std::shared_ptr<ArrayPool> TextureStore::makePool(int w, int h, bool mipmaps, GL
   const bool nearest = nearestFilter(minF);
   pool->minFilter = mipmaps ? minF : (nearest ? GL_NEAREST : GL_LINEAR);
   pool->magFilter = magF;
-  for (int i = capacity - 1; i >= 0; --i) pool->freeLayers.push_back(i);
+  for (int i = capacity - 1; i >= 0; --i) pool->freeCells.push_back(i);
   glGenTextures(1, &pool->texture);
   glBindTexture(GL_TEXTURE_2D, pool->texture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pool->texW, pool->texH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -151,15 +151,15 @@ std::shared_ptr<ArrayPool> TextureStore::makePool(int w, int h, bool mipmaps, GL
 // A pool of this kind with a free cell, or a new one. Pools start small and each new one
 // doubles what those of its kind hold, up to a few MiB: the driver keeps every cell in memory
 // whether it is used or not.
-std::shared_ptr<ArrayPool> TextureStore::sharedPool(int w, int h, bool mipmaps, GLint minF, GLint magF) {
+std::shared_ptr<CellPool> TextureStore::sharedPool(int w, int h, bool mipmaps, GLint minF, GLint magF) {
   int held = 0;
   for (const auto& p : pools_) {
     if (!poolOfKind(*p, w, h, mipmaps, minF, magF)) continue;
-    if (!p->freeLayers.empty()) return p;
+    if (!p->freeCells.empty()) return p;
     held += p->capacity;
   }
-  const std::size_t layerBytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-  const int budget = static_cast<int>(std::clamp<std::size_t>((4u << 20) / layerBytes, 1, 64));
+  const std::size_t cellBytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+  const int budget = static_cast<int>(std::clamp<std::size_t>((4u << 20) / cellBytes, 1, 64));
   const int capacity = std::clamp(held == 0 ? 4 : held, 1, budget);
   pools_.push_back(makePool(w, h, mipmaps, minF, magF, capacity));
   return pools_.back();
@@ -174,8 +174,8 @@ void TextureStore::upload(TextureRecord& rec, const TGLImage& img, TGLTextureIma
   const int w = img.width, h = img.height;
   rec.release();
   rec.pool = shared ? sharedPool(w, h, mipmaps, minF, magF) : makePool(w, h, mipmaps, minF, magF, 1);
-  rec.layer = rec.pool->freeLayers.back();
-  rec.pool->freeLayers.pop_back();
+  rec.cell = rec.pool->freeCells.back();
+  rec.pool->freeCells.pop_back();
   glBindTexture(GL_TEXTURE_2D, rec.pool->texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   const bool mips = rec.pool->levels > 1;
@@ -185,15 +185,15 @@ void TextureStore::upload(TextureRecord& rec, const TGLImage& img, TGLTextureIma
   for (int y = 0; y < h; y += band) {
     const int rows = std::min(band, h - y);
     convertRowsToRgba8(img, alpha, y, rows, scratch_);
-    putRows(*rec.pool, rec.layer, 0, scratch_.data(), y, rows);
+    putRows(*rec.pool, rec.cell, 0, scratch_.data(), y, rows);
     if (mips) halveRows(scratch_.data(), y, rows, w, h, mipA_.data());
   }
-  if (mips) putRows(*rec.pool, rec.layer, 1, mipA_.data(), 0, hh);
+  if (mips) putRows(*rec.pool, rec.cell, 1, mipA_.data(), 0, hh);
   const std::vector<std::uint8_t>* src = &mipA_;
   for (int l = 2; l < rec.pool->levels; ++l) {
     std::vector<std::uint8_t>& dst = (l % 2 == 1) ? mipA_ : mipB_;
     halve(*src, std::max(w >> (l - 1), 1), std::max(h >> (l - 1), 1), dst);
-    putRows(*rec.pool, rec.layer, l, dst.data(), 0, std::max(h >> l, 1));
+    putRows(*rec.pool, rec.cell, l, dst.data(), 0, std::max(h >> l, 1));
     src = &dst;
   }
   rec.usable = true;
@@ -203,7 +203,7 @@ void TextureStore::upload(TextureRecord& rec, const TGLImage& img, TGLTextureIma
 // first) into their place in a cell, with a rim of the level's own edge texels around it: the
 // top rim comes with the first row, the bottom rim with the last. Goes up in bands of a bounded
 // buffer.
-void TextureStore::putRows(const ArrayPool& pool, int cell, int level, const std::uint8_t* px, int first,
+void TextureStore::putRows(const CellPool& pool, int cell, int level, const std::uint8_t* px, int first,
                            int count) {
   const std::array<int, 4>& r = pool.rects[at(level)];
   const int w = r[2], h = r[3], rw = w + 2;
@@ -228,7 +228,7 @@ void TextureStore::putRows(const ArrayPool& pool, int cell, int level, const std
 
 void TextureStore::prune() {
   std::erase_if(byPicture_, [](const auto& kv) { return kv.second.expired(); });
-  std::erase_if(pools_, [](const std::shared_ptr<ArrayPool>& p) { return p.use_count() == 1; });
+  std::erase_if(pools_, [](const std::shared_ptr<CellPool>& p) { return p.use_count() == 1; });
 }
 
 // Another material's record of this picture with these settings, or a fresh one uploaded now;

@@ -35,22 +35,22 @@ struct ContextState {
 };
 
 // One GL texture of `capacity` cells for pictures of one size and filtering.
-struct ArrayPool {
+struct CellPool {
   GLuint texture = 0;
   int width = 0, height = 0, levels = 1, capacity = 1;
   int texW = 1, texH = 1, cellH = 1;
   std::vector<std::array<int, 4>> rects;  // each level's x, y, w, h inside a cell
   GLint minFilter = GL_LINEAR, magFilter = GL_LINEAR;
-  std::vector<int> freeLayers;
+  std::vector<int> freeCells;
   std::shared_ptr<ContextState> alive;
 
-  ~ArrayPool();
+  ~CellPool();
 };
 
 // What a material, font or overlay picture keeps: its cell in a pool.
 struct TextureRecord {
-  std::shared_ptr<ArrayPool> pool;
-  int layer = -1;
+  std::shared_ptr<CellPool> pool;
+  int cell = -1;  // its cell in the pool; -1: none
   std::uint64_t version = 0;
   std::uintptr_t source = 0;              // identity of the uploaded pixels (alpha rule, buffer)
   std::weak_ptr<const TGLImage> picture;  // a material's picture, which others may share
@@ -103,16 +103,16 @@ class TextureStore {
 
  private:
   TextureRecord& record(std::shared_ptr<void>& slot);
-  std::shared_ptr<ArrayPool> makePool(int w, int h, bool mipmaps, GLint minF, GLint magF, int capacity) const;
-  std::shared_ptr<ArrayPool> sharedPool(int w, int h, bool mipmaps, GLint minF, GLint magF);
+  std::shared_ptr<CellPool> makePool(int w, int h, bool mipmaps, GLint minF, GLint magF, int capacity) const;
+  std::shared_ptr<CellPool> sharedPool(int w, int h, bool mipmaps, GLint minF, GLint magF);
   void upload(TextureRecord& rec, const TGLImage& img, TGLTextureImageAlpha alpha, bool mipmaps, GLint minF,
               GLint magF, bool shared);
-  void putRows(const ArrayPool& pool, int cell, int level, const std::uint8_t* px, int first, int count);
+  void putRows(const CellPool& pool, int cell, int level, const std::uint8_t* px, int first, int count);
   TextureRecord* sharedRecord(const TGLTexture& tex, GLint minF, GLint magF, std::shared_ptr<void>& slot);
 
   std::shared_ptr<ContextState> alive_ = std::make_shared<ContextState>();
   std::array<std::uint64_t, kUnits> unitUse_{};
-  std::vector<std::shared_ptr<ArrayPool>> pools_;  // shared pools, by picture size and filters
+  std::vector<std::shared_ptr<CellPool>> pools_;  // shared pools, by picture size and filters
   // Materials holding one picture (one file loaded for many balls) share one texture.
   std::unordered_multimap<const TGLImage*, std::weak_ptr<TextureRecord>> byPicture_;
   std::shared_ptr<void> whiteSlot_;

@@ -83,9 +83,15 @@ double Random() {
   return static_cast<double>(next() >> 11) * 0x1.0p-53;
 }
 
+std::uint64_t FreshSeed(std::uint64_t clockReading) {
+  static std::uint64_t calls = 0;
+  // An odd multiplier keeps every count apart; the seeding's mixing spreads the result.
+  return clockReading + ++calls * 0x9E3779B97F4A7C15ull;
+}
+
 void Randomize() {
   auto& src = seedSource();
-  SetSeed(src ? src() : hiresTicks());
+  SetSeed(src ? src() : FreshSeed(hiresTicks()));
 }
 
 void SetSeed(std::uint64_t seed) { gen().seed(seed); }

@@ -9,8 +9,12 @@ namespace platform::rnd {
 int Random(int n);
 // Uniform real in [0, 1): can be 0, never 1.
 double Random();
-// Reseeds from the seed source (the high-resolution clock unless a test pinned it).
+// Reseeds from the seed source (FreshSeed of the high-resolution clock unless a test pinned it).
 void Randomize();
+// A seed from a clock reading with a count of calls folded in: two calls differ even when the
+// clock reads the same (browsers round their clock to 0.1-1 ms, longer than a ball takes to
+// build).
+std::uint64_t FreshSeed(std::uint64_t clockReading);
 void SetSeed(std::uint64_t seed);
 
 // Tests replace the clock with their own source so that runs repeat exactly; an empty

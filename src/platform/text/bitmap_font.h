@@ -11,13 +11,14 @@ namespace platform {
 
 // Bitmap font: the glyphs of code page 1251 codes FirstChar..LastChar rasterised in white
 // (alpha = coverage) into one atlas, so a text shows its modulation colour. The typeface
-// FontName is looked up through fontconfig; where it is absent a sans typeface that covers
-// Cyrillic (DejaVu Sans) stands in.
+// FontName is looked up through fontconfig; where it is absent (or none is named) a sans
+// typeface that covers Cyrillic (DejaVu Sans) stands in. The game's own font is the main
+// form's to set.
 class TGLWindowsBitmapFont : public TGLBitmapFont {
  public:
-  std::string FontName = "Rublik";
-  int Height = -21;  // negative: character height in pixels
-  TColor4f FontColor{0, 1, 0, 1};
+  std::string FontName;  // none: the stand-in sans
+  int Height = -16;      // negative: character height in pixels
+  TColor4f FontColor{0, 0, 0, 1};
   int FirstChar = 32;
   int LastChar = 255;
   // Tried last when fontconfig finds neither FontName nor a Cyrillic sans.

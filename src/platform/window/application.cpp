@@ -1,13 +1,6 @@
 #include "platform/window/application.h"
 
-#include <SDL.h>
-
-#include "platform/render/renderer.h"
-#include "platform/window/event_loop.h"
-#include "platform/window/frame_painter.h"
-#include "platform/window/gl_window.h"
-#include "platform/window/message_box.h"
-#include "platform/window/sdl_input.h"
+#include "platform/window/form_driver.h"
 
 namespace platform {
 
@@ -15,69 +8,51 @@ TApplication* Application = nullptr;
 
 void TForm::Close() { closeRequested_ = true; }
 
-namespace {
-
-// The process-wide application the game reaches through `Application`.
-TApplication gDefaultApplication;
-
-}  // namespace
-
-// The window (which decides the display scale), the frame drawn into it, and the loop.
+// The driver, and the platform's backend it drives.
 struct TApplication::Impl {
-  explicit Impl(TApplication& app) : painter(app, window), loop(app, window, painter) {}
-
-  void teardown() {
-    painter.Detach();
-    window.Close();
-    loop.Reset();
+  explicit Impl(TApplication& app) : driver(app), backend(MakeWindowBackend(driver)) {
+    driver.SetBackend(backend.get());
   }
 
   TApplication* previous = nullptr;
-  GLWindow window;
-  FramePainter painter;
-  EventLoop loop;
+  FormDriver driver;
+  std::unique_ptr<WindowBackend> backend;
 };
 
+// The one place `Application` is set: while this application lives.
 TApplication::TApplication() : impl_(std::make_unique<Impl>(*this)) {
   impl_->previous = Application;
   Application = this;
 }
 
 TApplication::~TApplication() {
-  if (mainForm_) {
-    TForm* form = mainForm_.get();
-    Guard([form] { form->FormDestroy(); });
-    mainForm_.reset();
-  }
-  impl_->teardown();
+  impl_->driver.Finish();
   if (Application == this) Application = impl_->previous;
 }
 
 bool TApplication::Initialize() {
   Impl& d = *impl_;
-  if (d.window.IsOpen()) return true;
-  if (!d.window.Open()) return false;
-  std::unique_ptr<Renderer> renderer;
-  try {
-    renderer = std::make_unique<Renderer>();
-  } catch (const std::exception& e) {
-    PrintErrorLine(std::string("OpenGL 3.3 is not available: ") + e.what());
-    d.teardown();
+  if (d.backend->IsOpen()) return true;
+  if (!d.backend->Open()) return false;
+  if (!d.driver.AttachRenderer()) {
+    d.driver.Finish();
     return false;
   }
-  // The scale the window chose is handed on here, once; the splash and the picture loading
-  // read it through Scale().
-  renderer->SetDisplayScale(d.window.Scale());
-  d.painter.Attach(std::move(renderer));
-  d.loop.StartPacing();
   return true;
 }
 
 bool TApplication::Adopt(std::unique_ptr<TForm> form) {
   mainForm_ = std::move(form);
   TForm* f = mainForm_.get();
-  impl_->window.Dress(*f);
+  if (impl_->backend->IsOpen()) impl_->backend->Dress(*f);
   return Guard([f] { f->FormCreate(); });
+}
+
+void TApplication::destroyForm() {
+  if (!mainForm_) return;
+  TForm* form = mainForm_.get();
+  Guard([form] { form->FormDestroy(); });
+  mainForm_.reset();
 }
 
 bool TApplication::Guard(const std::function<void()>& handler) {
@@ -92,7 +67,7 @@ bool TApplication::Guard(const std::function<void()>& handler) {
   return false;
 }
 
-int TApplication::Scale() const { return impl_->window.Scale(); }
+int TApplication::Scale() const { return impl_->backend->Scale(); }
 
 void TApplication::SetExceptionSink(TExceptionSink sink) { sink_ = std::move(sink); }
 
@@ -101,54 +76,60 @@ void TApplication::ShowException(const std::string& message) {
     sink_(message);
     return;
   }
-  PrintErrorLine(message);
-  const GLWindow& w = impl_->window;
-  if (w.VideoStarted() && !w.Headless()) ShowErrorBox(message, w.Handle());
+  impl_->backend->ShowError(message);
 }
 
+// The browser's backend never returns from Run: it finishes the form itself.
 void TApplication::Run() {
   Impl& d = *impl_;
-  if (d.window.IsOpen() && mainForm_) d.loop.Run();
-  if (mainForm_) {
-    TForm* form = mainForm_.get();
-    Guard([form] { form->FormDestroy(); });
-    mainForm_.reset();
-  }
-  d.teardown();
+  if (d.backend->IsOpen() && mainForm_ && !mainForm_->CloseRequested()) d.backend->Run();
+  d.driver.Finish();
 }
 
 void TApplication::ProcessMessages() {
-  if (impl_->window.IsOpen()) impl_->loop.ProcessMessages();
+  if (impl_->backend->IsOpen()) impl_->driver.ProcessMessages();
 }
 
 void TApplication::PostMouseEvent(TMouseAction action, TMouseButton button, int x, int y) {
-  const TForm* f = mainForm_.get();
-  QueueMouseEvent(impl_->window.Handle(), f != nullptr ? f->ClientWidth : 0,
-                  f != nullptr ? f->ClientHeight : 0, action, button, x, y);
+  InputEvent e;
+  e.action = action;
+  e.button = button;
+  e.x = x;
+  e.y = y;
+  impl_->backend->Post(e);
 }
 
 void TApplication::PostKeyEvent(std::uint16_t key, TShiftState shift) {
-  QueueKeyEvent(impl_->window.Handle(), key, shift);
+  InputEvent e;
+  e.kind = InputEvent::Kind::Key;
+  e.key = key;
+  e.shift = shift;
+  impl_->backend->Post(e);
 }
 
-void TApplication::PostFocusEvent(bool gained) { QueueFocusEvent(impl_->window.Handle(), gained); }
+void TApplication::PostFocusEvent(bool gained) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::Focus;
+  e.gained = gained;
+  impl_->backend->Post(e);
+}
 
 void TApplication::Step() {
-  if (impl_->window.IsOpen() && mainForm_) impl_->loop.Step();
+  if (impl_->backend->IsOpen() && mainForm_) impl_->driver.Step();
 }
 
 void TApplication::Redraw() {
   Impl& d = *impl_;
-  if (!d.window.IsOpen()) return;
-  d.painter.Draw(true);
-  SDL_GL_SwapWindow(d.window.Handle());
+  if (!d.backend->IsOpen()) return;
+  d.driver.Paint(true);
+  d.backend->Present();
 }
 
 TGLImage TApplication::Screenshot() {
   Impl& d = *impl_;
-  if (!d.window.IsOpen()) return {};
-  d.painter.Draw(false);
-  return d.painter.ReadPixels();
+  if (!d.backend->IsOpen()) return {};
+  d.driver.Paint(false);
+  return d.driver.Painter().ReadPixels();
 }
 
 }  // namespace platform

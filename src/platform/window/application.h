@@ -23,10 +23,12 @@ class TForm {
   TForm& operator=(const TForm&) = delete;
 
   int Left = 192, Top = 114;
-  int ClientWidth = 688, ClientHeight = 446;
-  std::string Caption;               // empty
-  std::string AppId = "chainballs";  // window class / icon name for task bars
-  TGLImage Icon;                     // 8-bit RGBA; none when empty
+  int ClientWidth = kClientWidth, ClientHeight = kClientHeight;
+  std::string Caption;  // empty
+  // The program's name: window class for task bars, the error box's title, the prefix of
+  // error lines.
+  std::string AppId = "chainballs";
+  TGLImage Icon;  // 8-bit RGBA; none when empty
 
   virtual void FormCreate() {}
   virtual void FormActivate() {}
@@ -121,7 +123,10 @@ class TApplication {
   struct Impl;
 
  private:
+  friend class FormDriver;
   bool Adopt(std::unique_ptr<TForm> form);
+  // The destroy handler, then the form goes.
+  void destroyForm();
   std::unique_ptr<TForm> mainForm_;
   std::unique_ptr<Impl> impl_;
   TExceptionSink sink_;

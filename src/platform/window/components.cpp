@@ -1,5 +1,7 @@
 #include "platform/window/components.h"
 
+#include <algorithm>
+
 #include "platform/scene/pick.h"
 #include "platform/system/clock.h"
 
@@ -22,7 +24,7 @@ void TGLCadencer::SetEnabled(bool on) {
 void TGLCadencer::Progress() {
   if (!enabled_) return;
   const double now = clock_();
-  const double delta = now - lastTime_;
+  const double delta = std::min(now - lastTime_, kMaxStep);
   lastTime_ = now;
   currentTime_ += delta;
   if (OnProgress) OnProgress(delta, currentTime_);

@@ -14,6 +14,11 @@
 
 namespace platform {
 
+// The main window's client area in client pixels: the field and its bar. The form's, the
+// viewer's and the splash panel's sizes start from it; every layer reads it from here.
+inline constexpr int kClientWidth = 688;
+inline constexpr int kClientHeight = 446;
+
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 using TShiftState = unsigned;  // modifier and mouse-button bits
 constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4;
@@ -29,8 +34,8 @@ class TGLSceneViewer {
   TColor4f BackgroundColor{0.1f, 0.1f, 0.1f, 1};
   TColor4f AmbientColor{0, 0, 0, 1};
   float FieldOfView = 154.7248382568359f;
-  int Width = 688;
-  int Height = 446;
+  int Width = kClientWidth;
+  int Height = kClientHeight;
 
   TMouseEvent OnMouseDown;
   TMouseMoveEvent OnMouseMove;
@@ -42,10 +47,15 @@ class TGLSceneViewer {
 
 // Frame clock. Disabled until enabled; each frame reports the true seconds elapsed since the
 // previous frame (time spent disabled does not count; the first frame after enabling gets
-// the time since enabling). Never clamped or smoothed.
+// the time since enabling), never smoothed, and never more than kMaxStep.
 class TGLCadencer {
  public:
   using Clock = std::function<double()>;  // seconds, monotonic
+  // The longest step a frame hands out: the 100 ms timer's own period, far above any frame
+  // that is drawn. A longer gap (a suspended laptop, a stopped process, a hidden page) is
+  // time that does not pass for the game: one 15-s step would carry every ball past the
+  // field's edge for good.
+  static constexpr double kMaxStep = 0.1;
   TGLCadencer();
 
   TGLScene* Scene = nullptr;
@@ -93,7 +103,7 @@ class TImage {
 // it takes every mouse event over it and does nothing with them.
 class TPanel {
  public:
-  int Left = 0, Top = 0, Width = 688, Height = 446;
+  int Left = 0, Top = 0, Width = kClientWidth, Height = kClientHeight;
   int BevelWidth = 1;
   bool Visible = true;
   std::vector<TImage*> Images;  // not owned

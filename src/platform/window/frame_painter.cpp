@@ -1,11 +1,8 @@
 #include "platform/window/frame_painter.h"
 
-#include <SDL.h>
-
 #include <exception>
 
 #include "platform/window/application.h"
-#include "platform/window/gl_window.h"
 
 namespace platform {
 
@@ -14,18 +11,17 @@ void FramePainter::Detach() {
   renderer_.reset();
 }
 
-void FramePainter::Draw(bool finish) {
+void FramePainter::Draw(int drawableW, int drawableH, bool finish) {
   if (renderer_ == nullptr) return;
   const TForm* f = app_.MainForm();
-  int dw = 0, dh = 0;
-  SDL_GL_GetDrawableSize(window_.Handle(), &dw, &dh);
-  const int cw = f != nullptr ? f->ClientWidth : 688, ch = f != nullptr ? f->ClientHeight : 446;
+  const int cw = f != nullptr ? f->ClientWidth : kClientWidth;
+  const int ch = f != nullptr ? f->ClientHeight : kClientHeight;
   const TGLSceneViewer* v = f != nullptr ? f->viewer : nullptr;
   static const std::vector<TPanel*> kNoPanels;
   Renderer& r = *renderer_;
   // Not through Guard: a std::function holding this much would allocate every frame.
   try {
-    r.BeginFrame(cw, ch, dw, dh, v != nullptr ? v->BackgroundColor : TColor4f{0, 0, 0, 1});
+    r.BeginFrame(cw, ch, drawableW, drawableH, v != nullptr ? v->BackgroundColor : TColor4f{0, 0, 0, 1});
     if (v != nullptr && v->Scene != nullptr)
       r.DrawScene(*v->Scene, v->Camera != nullptr ? *v->Camera : fallbackCamera_, v->Width, v->Height);
     panels_.Paint(r, f != nullptr ? f->panels : kNoPanels);

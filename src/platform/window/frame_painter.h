@@ -1,6 +1,6 @@
 #pragma once
 // One frame of the form: its viewer's scene, then its panels, drawn by the renderer into the
-// window's drawable.
+// backend's drawable.
 #include <memory>
 
 #include "platform/render/renderer.h"
@@ -9,28 +9,28 @@
 
 namespace platform {
 
-class GLWindow;
 class TApplication;
 
 class FramePainter {
  public:
-  FramePainter(TApplication& app, const GLWindow& window) : app_(app), window_(window) {}
+  explicit FramePainter(TApplication& app) : app_(app) {}
 
-  // Takes the renderer made for the window's context (nothing is drawn without one).
+  // Takes the renderer made for the backend's context (nothing is drawn without one).
   void Attach(std::unique_ptr<Renderer> renderer) { renderer_ = std::move(renderer); }
-  // The panels' textures, then the renderer, while the context is still there.
+  // The panels' textures, then the renderer, while the context is still there (or already
+  // lost, when nothing reaches the GPU any more).
   void Detach();
   bool Attached() const { return renderer_ != nullptr; }
 
-  // Draws the main form's frame, ready to present; finish waits for the GPU. An error is
-  // shown through the application and the frame is dropped.
-  void Draw(bool finish);
+  // Draws the main form's frame into a drawable of drawableW x drawableH device pixels, ready
+  // to present; finish waits for the GPU. An error is shown through the application and the
+  // frame is dropped.
+  void Draw(int drawableW, int drawableH, bool finish);
   // The last frame drawn, RGBA 8-bit, rows top to bottom.
   TGLImage ReadPixels();
 
  private:
   TApplication& app_;
-  const GLWindow& window_;
   std::unique_ptr<Renderer> renderer_;
   SplashPanel panels_;
   TGLCamera fallbackCamera_;

@@ -13,9 +13,14 @@
 
 namespace platform {
 
-void PrintErrorLine(const std::string& text) { std::fprintf(stderr, "chainballs: %s\n", text.c_str()); }
-
 namespace {
+
+// The program's name before every line: the form's, from a form's default until one dresses
+// the window.
+std::string& linePrefix() {
+  static std::string prefix = TForm().AppId;
+  return prefix;
+}
 
 bool envSet(const char* name) {
   const char* v = std::getenv(name);
@@ -80,13 +85,19 @@ int centredOn(int display) {
 
 }  // namespace
 
+void PrintErrorLine(const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", linePrefix().c_str(), text.c_str());
+}
+
 bool GLWindow::Open() {
   if (window_ != nullptr) return true;
   const bool driverAsked = envSet("SDL_VIDEODRIVER");
   // The window class names the program for task bars and .desktop matching; SDL reads it
   // from the environment when it starts.
-  setenv("SDL_VIDEO_X11_WMCLASS", "chainballs", 0);
-  setenv("SDL_VIDEO_WAYLAND_WMCLASS", "chainballs", 0);
+  // The form is made after the window, so its class's default names it.
+  const TForm defaults;
+  setenv("SDL_VIDEO_X11_WMCLASS", defaults.AppId.c_str(), 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", defaults.AppId.c_str(), 0);
   if (!startVideo(driverAsked)) return false;
   askForOpenGL33();
   if (!createWindow()) return fail(std::string("OpenGL 3.3 is not available: ") + SDL_GetError());
@@ -191,6 +202,7 @@ void GLWindow::Close() {
 }
 
 void GLWindow::Dress(const TForm& form) {
+  linePrefix() = form.AppId;
   if (window_ == nullptr) return;
   SDL_SetWindowTitle(window_, form.Caption.c_str());
   setWindowIcon(window_, form.Icon);

@@ -9,7 +9,8 @@ namespace platform {
 
 class TForm;
 
-// One line on stderr, as the window layer reports every error ("chainballs: ...").
+// One line on stderr, as the window layer reports every error, after the program's name (the
+// form's AppId).
 void PrintErrorLine(const std::string& text);
 
 class GLWindow {

@@ -60,9 +60,9 @@ bool prepare() {
 
 }  // namespace
 
-void ShowErrorBox(const std::string& message, SDL_Window* parent) {
+void ShowErrorBox(const std::string& title, const std::string& message, SDL_Window* parent) {
   if (!prepare()) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "chainballs", message.c_str(), parent);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), parent);
     return;
   }
   gBoxChild->store(0);
@@ -71,7 +71,7 @@ void ShowErrorBox(const std::string& message, SDL_Window* parent) {
   sigemptyset(&ours.sa_mask);
   for (std::size_t i = 0; i < 2; ++i) sigaction(kSignals[i], &ours, &gSaved[i]);
   gShowing = 1;
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "chainballs", message.c_str(), parent);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), parent);
   gShowing = 0;
   for (std::size_t i = 0; i < 2; ++i) sigaction(kSignals[i], &gSaved[i], nullptr);
   gBoxChild->store(0);

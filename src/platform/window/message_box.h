@@ -7,9 +7,9 @@ struct SDL_Window;
 
 namespace platform {
 
-// Shows message in a modal error box over parent and returns once it is dismissed, or at once
+// Shows message in a modal error box titled title over parent and returns once it is dismissed, or at once
 // when SIGTERM or SIGINT arrives meanwhile (the box closes; the signal's usual handling, a
 // quit event, follows).
-void ShowErrorBox(const std::string& message, SDL_Window* parent);
+void ShowErrorBox(const std::string& title, const std::string& message, SDL_Window* parent);
 
 }  // namespace platform

@@ -1,7 +1,9 @@
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "unit/game/game_fixture.h"
 
@@ -59,12 +61,12 @@ TEST_F(GameTest, ActivationStartsTheFrameClockOnce) {
   mainForm->cadencer->Progress();  // disabled: no frame
   EXPECT_EQ(frames, 0);
   mainForm->FormActivate();
-  now = 10.5;
+  now = 10.03;
   mainForm->FormActivate();  // a second activation does not reset the clock
-  now = 11.0;
+  now = 10.06;
   mainForm->cadencer->Progress();
   EXPECT_EQ(frames, 1);
-  EXPECT_DOUBLE_EQ(total, 1.0);
+  EXPECT_NEAR(total, 0.06, 1e-9);
 }
 
 TEST_F(GameTest, HandlersStayQuietWhenTheCreateHandlerFailed) {
@@ -89,4 +91,32 @@ TEST_F(GameTest, HandlersStayQuietWhenTheCreateHandlerFailed) {
   EXPECT_EQ(TimerTicks, 1);
   fs::current_path(CHAINBALLS_DATA_DIR);
   fs::remove_all(dir);
+}
+
+// A stopped process or a hidden page comes back to the field it left: a 15-s gap between two
+// frames moves the game by one capped step, and no ball that was on the field leaves it.
+TEST_F(GameTest, AFifteenSecondGapKeepsEveryBallOnTheField) {
+  double now = 0;
+  mainForm->cadencer->SetClock([&now] { return now; });
+  mainForm->FormActivate();
+  auto run = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      now += 1.0 / 60;
+      mainForm->cadencer->Progress();
+    }
+  };
+  auto onField = [](const TSphere& b, float slack) {
+    return std::fabs(b.Position.x) <= 14 + slack && b.Position.y <= 9 + slack && b.Position.y >= -7 - slack;
+  };
+  run(600);  // ten seconds: every ball has come inside
+  TGameObjectList& balls = *GameManager->fObjects;
+  std::vector<const TSphere*> inside;
+  for (int i = 0; i < balls.Count(); ++i)
+    if (onField(*balls.Items(i), 0)) inside.push_back(balls.Items(i));
+  ASSERT_EQ(static_cast<int>(inside.size()), balls.Count());
+  now += 15;
+  mainForm->cadencer->Progress();
+  run(600);
+  // One step of at most 0.1 s at a speed under 2.1 goes at most 0.21 past a limit before it turns.
+  for (const TSphere* b : inside) EXPECT_TRUE(onField(*b, 0.21f)) << b->Position.x << ", " << b->Position.y;
 }

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <set>
+#include <tuple>
 
 #include "platform/system/random.h"
 #include "unit/game/game_fixture.h"
@@ -28,6 +30,17 @@ TEST_F(GameTest, ConstructionRangesOverManyBalls) {
   }
   EXPECT_NEAR(atZero, 500, 100);      // a quarter start at x = 0
   EXPECT_NEAR(beyondEdge, 333, 100);  // about one in six at the right edge or beyond
+}
+
+// Every ball of the last level built while the clock stands still: no two are clones.
+TEST_F(GameTest, FrozenClockStillGivesDistinctBalls) {
+  platform::rnd::SetSeedSource([] { return platform::rnd::FreshSeed(42'000'000); });
+  std::set<std::tuple<float, float, float, float, float>> balls;
+  for (int i = 0; i < 60; ++i) {
+    auto ball = std::make_unique<TSphere>(mainForm->world);
+    balls.emplace(ball->fSpeed, ball->Position.x, ball->Position.y, ball->Up.X(), ball->Up.Y());
+  }
+  EXPECT_EQ(balls.size(), 60u);
 }
 
 TEST_F(GameTest, HeadingFollowsTheDrawsXBeforeY) {

@@ -64,10 +64,9 @@ ClientPoint ToClientPixels(double cssX, double cssY, double cssW, double cssH, i
           static_cast<int>(std::floor(cssY * clientH / cssH))};
 }
 
-int CanvasScale(int bufferW, int clientW) {
-  if (bufferW <= 0 || clientW <= 0) return 1;
-  const long ratio = std::lround(static_cast<double>(bufferW) / clientW);
-  return static_cast<int>(std::clamp(ratio, 1L, static_cast<long>(kMaxWebScale)));
+int PageScale(int asked, int bufferW, int clientW) {
+  if (asked >= 1 && asked <= kMaxWebScale) return asked;
+  return clientW > 0 && bufferW > clientW ? kMaxWebScale : 1;
 }
 
 }  // namespace platform::web

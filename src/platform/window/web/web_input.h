@@ -28,8 +28,10 @@ struct ClientPoint {
 // area clientW x clientH shown cssW x cssH CSS pixels large (rounded down, as the desktop does).
 ClientPoint ToClientPixels(double cssX, double cssY, double cssW, double cssH, int clientW, int clientH);
 
-// The display scale of a canvas whose drawing buffer is bufferW pixels wide for clientW
-// client pixels: the nearest whole ratio, within 1..kMaxWebScale.
-int CanvasScale(int bufferW, int clientW);
+// The display scale (which pictures and font atlas the game uses) for a canvas whose drawing
+// buffer is bufferW device pixels wide for clientW client pixels: the page's choice `asked`
+// when it is one the build draws (1..kMaxWebScale), else 2 as soon as the buffer is wider
+// than the client area, so pictures are only ever scaled down, never blocky.
+int PageScale(int asked, int bufferW, int clientW);
 
 }  // namespace platform::web

@@ -254,17 +254,46 @@ TEST(Cadencer, ReportsTrueDeltasAndIgnoresASecondActivation) {
   c.Progress();  // disabled: nothing
   now = 11;
   c.SetEnabled(true);
-  now = 11.5;
+  now = 11.05;
   c.Progress();
-  now = 11.7;
+  now = 11.07;
   c.SetEnabled(true);  // already running: must not restart the count
-  now = 12.0;
+  now = 11.1;
   c.Progress();
   c.SetEnabled(false);
   now = 20;
-  c.SetEnabled(true);  // the 8 s away do not count
-  now = 23.25;
-  c.Progress();  // a long stall arrives whole
-  EXPECT_EQ(deltas, (std::vector<double>{0.5, 0.5, 3.25}));
-  EXPECT_DOUBLE_EQ(c.CurrentTime(), 4.25);
+  c.SetEnabled(true);  // the 8.9 s away do not count
+  now = 20.08;
+  c.Progress();
+  ASSERT_EQ(deltas.size(), 3u);
+  EXPECT_NEAR(deltas[0], 0.05, 1e-9);
+  EXPECT_NEAR(deltas[1], 0.05, 1e-9);
+  EXPECT_NEAR(deltas[2], 0.08, 1e-9);
+  EXPECT_NEAR(c.CurrentTime(), 0.18, 1e-9);
+}
+
+// A gap longer than the timer's period is time that does not pass: the step stops at 0.1 s,
+// and the game's clock moves by what was handed out.
+TEST(Cadencer, StepsNeverExceedTheTimersPeriod) {
+  const struct {
+    double gap, step;
+  } cases[] = {
+      {0.0, 0.0},                                      // two frames in one clock reading
+      {1.0 / 60, 1.0 / 60},                            // a normal frame keeps its true length
+      {TGLCadencer::kMaxStep, TGLCadencer::kMaxStep},  // exactly the cap
+      {0.1000001, TGLCadencer::kMaxStep},              // just over
+      {15.0, TGLCadencer::kMaxStep},                   // a stopped process, a hidden page
+  };
+  for (const auto& k : cases) {
+    double now = 0;  // from 0, the cap's row is exactly 0.1 apart
+    TGLCadencer c;
+    c.SetClock([&] { return now; });
+    double step = -1, time = -1;
+    c.OnProgress = [&](double dt, double t) { step = dt, time = t; };
+    c.SetEnabled(true);
+    now += k.gap;
+    c.Progress();
+    EXPECT_DOUBLE_EQ(step, k.step) << "gap " << k.gap;
+    EXPECT_DOUBLE_EQ(time, k.step) << "gap " << k.gap;
+  }
 }

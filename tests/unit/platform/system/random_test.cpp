@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <set>
 #include <vector>
 
 #include "platform/system/random.h"
@@ -34,4 +37,21 @@ TEST(Random, PinnedSeedSourceRepeatsRuns) {
   rnd::SetSeedSource(nullptr);
   rnd::Randomize();  // from the clock again: a different stream
   EXPECT_NE(rnd::Random(), a1);
+}
+
+// A browser's clock may read the same for every ball of a level: the seeds still differ.
+TEST(Random, FrozenClockStillGivesFreshSeeds) {
+  for (const std::uint64_t reading :
+       {std::uint64_t{0}, std::uint64_t{123456789000}, std::numeric_limits<std::uint64_t>::max()}) {
+    std::set<std::uint64_t> seeds;
+    std::set<double> firstDraws;
+    for (int i = 0; i < 60; ++i) {
+      const std::uint64_t seed = rnd::FreshSeed(reading);
+      seeds.insert(seed);
+      rnd::SetSeed(seed);
+      firstDraws.insert(rnd::Random());
+    }
+    EXPECT_EQ(seeds.size(), 60u) << reading;
+    EXPECT_EQ(firstDraws.size(), 60u) << reading;
+  }
 }

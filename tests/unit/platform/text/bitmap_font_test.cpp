@@ -83,6 +83,7 @@ class BitmapFont : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     font_ = std::make_unique<TGLWindowsBitmapFont>();
+    font_->Height = -21;  // the score line's size
     font_->Build();
   }
   static void TearDownTestSuite() { font_.reset(); }
@@ -247,6 +248,7 @@ TEST(BitmapFontBuild, LazyAndHonoursHeight) {
   EXPECT_TRUE(big.Built());
 
   TGLWindowsBitmapFont small;
+  small.Height = -21;
   const double ratio = static_cast<double>(big.Glyph(kSha).height) / small.Glyph(kSha).height;
   EXPECT_NEAR(ratio, 2.0, 0.2);
   EXPECT_NEAR(static_cast<double>(big.LineHeight()) / small.LineHeight(), 2.0, 0.2);

@@ -78,15 +78,18 @@ TEST(WebInputTest, CssPixelsToClientPixels) {
   }
 }
 
-TEST(WebInputTest, CanvasScaleIsTheNearestWholeRatioUpToTwo) {
+TEST(WebInputTest, PageScaleIsThePagesChoiceElseTwoOnceTheBufferOutgrowsTheClient) {
   const struct {
-    int bufferW, clientW, scale;
+    int asked, bufferW, clientW, scale;
   } cases[] = {
-      {688, 688, 1},  {1376, 688, 2}, {2064, 688, 2},  // 3: the atlases stop at 2
-      {1031, 688, 1}, {1032, 688, 2},                  // 1.5 rounds up, exactly at the boundary
-      {300, 688, 1},  {0, 688, 1},    {688, 0, 1},
+      {0, 688, 688, 1},  {0, 689, 688, 2},   // one device pixel more: the larger pictures
+      {0, 1376, 688, 2}, {0, 2064, 688, 2},  // 3: the atlases stop at 2
+      {0, 300, 688, 1},  {0, 0, 688, 1},     {0, 688, 0, 1},
+      {1, 2000, 688, 1}, {2, 300, 688, 2},    // the page picked the data it loads
+      {3, 300, 688, 1},  {-1, 1376, 688, 2},  // a scale the build has no pictures for
   };
-  for (const auto& c : cases) EXPECT_EQ(CanvasScale(c.bufferW, c.clientW), c.scale) << c.bufferW;
+  for (const auto& c : cases)
+    EXPECT_EQ(PageScale(c.asked, c.bufferW, c.clientW), c.scale) << c.asked << " " << c.bufferW;
 }
 
 }  // namespace

@@ -1,0 +1,133 @@
+#!/usr/bin/python3
+"""Time that does not pass in the browser: the page hidden for 15 s (behind another tab, where
+the browser sends it no frames) comes back to the field it left, with the tune paused while
+hidden; the WebGL context lost and given back draws the same field again. No console error.
+Usage: pause_page_test.py <build/web folder> [<folder for screenshots>]"""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import chromium  # noqa: E402
+from game_page_test import Checks, balls, score_line_drawn, shot  # noqa: E402
+
+SPLASH_SECONDS = 4.0
+HIDDEN_SECONDS = 15.0
+
+# Every audio context the page makes, for the test to read its clock.
+RECORD_AUDIO = """
+(function () {
+  var Real = window.AudioContext || window.webkitAudioContext;
+  if (!Real) return;
+  window.chainballsTestContexts = [];
+  function Recorded(options) {
+    var ctx = new Real(options);
+    window.chainballsTestContexts.push(ctx);
+    return ctx;
+  }
+  Recorded.prototype = Real.prototype;
+  window.AudioContext = window.webkitAudioContext = Recorded;
+})();
+"""
+
+AUDIO = ("var c = window.chainballsTestContexts || [];"
+         "return c.length ? [c[c.length - 1].state, c[c.length - 1].currentTime] : null;")
+
+
+def field_area(browser):
+    found = balls(shot(browser))
+    return len(found), sum(b[2] for b in found)
+
+
+def hide_and_show(browser, checks):
+    driver = browser.driver
+    game = driver.current_window_handle
+    audio = browser.script(AUDIO)
+    checks.expect(audio is not None and audio[0] == "running", "the tune plays before the page is hidden (%s)"
+                  % (audio,))
+    count, area = field_area(browser)
+    driver.switch_to.new_window("tab")
+    hidden_at = time.monotonic()
+    time.sleep(HIDDEN_SECONDS)
+    other = driver.current_window_handle
+    driver.switch_to.window(game)
+    driver.switch_to.window(other)
+    driver.close()
+    driver.switch_to.window(game)
+    away = time.monotonic() - hidden_at
+    state = browser.script("return document.visibilityState")
+    checks.expect(state == "visible", "the page is shown again (%s)" % state)
+    back = browser.script(AUDIO)
+    if audio is not None and back is not None:
+        moved = back[1] - audio[1]
+        checks.expect(moved < away - 10, "the tune's clock stood while hidden (%.1f s of %.1f s away)"
+                      % (moved, away))
+    browser.next_frames(10)
+    time.sleep(0.5)
+    count2, area2 = field_area(browser)
+    print("      before hiding %d blobs, %d px; after %d blobs, %d px" % (count, area, count2, area2))
+    checks.expect(area > 0 and area2 >= 0.6 * area, "the balls are still on the field after %.0f s hidden" % away)
+
+
+def lose_context(browser, checks, shots_dir):
+    count, area = field_area(browser)
+    ok = browser.script("""
+        var gl = document.getElementById('canvas').getContext('webgl2');
+        var ext = gl && gl.getExtension('WEBGL_lose_context');
+        if (!ext) return false;
+        window.chainballsTestLose = ext;
+        ext.loseContext();
+        return true;""")
+    if not checks.expect(ok, "the context can be lost (WEBGL_lose_context)"):
+        return
+    time.sleep(0.5)
+    lost = browser.script("return document.getElementById('canvas').getContext('webgl2').isContextLost()")
+    checks.expect(lost, "the context is lost")
+    browser.script("window.chainballsTestLose.restoreContext();")
+    time.sleep(1.0)
+    browser.next_frames(5)
+    back = browser.script("return !document.getElementById('canvas').getContext('webgl2').isContextLost()")
+    checks.expect(back, "the context is back")
+    image = shot(browser)
+    time.sleep(0.5)
+    later = balls(shot(browser))
+    if shots_dir:
+        with open(os.path.join(shots_dir, "web-page-restored.png"), "wb") as f:
+            f.write(browser.screenshot())
+    found = balls(image)
+    area2 = sum(b[2] for b in found)
+    print("      before the loss %d blobs, %d px; after the restore %d blobs, %d px" % (count, area, len(found), area2))
+    checks.expect(area > 0 and area2 >= 0.6 * area, "the balls are drawn again after the context came back")
+    # A canvas that still shows its last picture would not move: the frames are drawn anew.
+    checks.expect(sorted(later) != sorted(found), "the field moves on in the frames drawn since")
+    checks.expect(score_line_drawn(image) >= 30, "the score line is drawn again")
+
+
+def main():
+    folder = sys.argv[1]
+    shots_dir = sys.argv[2] if len(sys.argv) > 2 else None
+    if shots_dir:
+        os.makedirs(shots_dir, exist_ok=True)
+    checks = Checks()
+    with chromium.serve(folder) as base:
+        with chromium.Browser(pixel_ratio=1, flags=["--autoplay-policy=no-user-gesture-required"]) as browser:
+            browser.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": RECORD_AUDIO})
+            browser.load(base + "index.html")
+            deadline = time.monotonic() + 60
+            while time.monotonic() < deadline and not browser.script("return window.chainballsFrames || null"):
+                time.sleep(0.2)
+            if checks.expect(browser.script("return window.chainballsFrames || null") is not None,
+                             "the game runs its main loop in the page"):
+                time.sleep(SPLASH_SECONDS + 1.0)
+                hide_and_show(browser, checks)
+                lose_context(browser, checks, shots_dir)
+            errors = browser.errors()
+            checks.expect(not errors, "no console error %s" % [e["message"] for e in errors])
+    if checks.failures:
+        print("%d failed" % len(checks.failures))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
