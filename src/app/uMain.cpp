@@ -1,7 +1,9 @@
 #include "app/uMain.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/score_font.h"
 #include "app/splash_pictures.h"
@@ -66,14 +68,12 @@ TmainForm::TmainForm() {
   // more gets the pictures drawn at twice the size. The window asks for the pixels when it
   // shows a picture and keeps only its texture.
   const bool dense = Application != nullptr && Application->Scale() >= 2;
-  auto splashPicture = [dense](const unsigned char* jpeg, std::size_t size, const unsigned char* jpeg2x,
-                               std::size_t size2x, bool stretch) {
+  auto splashPicture = [dense](SplashPicture which, bool stretch) {
     auto picture = std::make_unique<TImage>();
-    const unsigned char* data = dense ? jpeg2x : jpeg;
-    const std::size_t bytes = dense ? size2x : size;
-    picture->Picture = [data, bytes] {
+    picture->Picture = [which, dense] {
       std::string error;
-      TGLImage decoded = media::DecodeJpeg(data, bytes, error);
+      const std::vector<std::uint8_t> jpeg = SplashJpeg(which, dense, error);
+      TGLImage decoded = jpeg.empty() ? TGLImage{} : media::DecodeJpeg(jpeg.data(), jpeg.size(), error);
       if (decoded.width == 0)
         std::fprintf(stderr, "chainballs: splash picture not shown: %s\n", error.c_str());
       return decoded;
@@ -86,9 +86,8 @@ TmainForm::TmainForm() {
     picture->Stretch = stretch;
     return picture;
   };
-  img2 = splashPicture(kSplashTitleJpeg, kSplashTitleJpegSize, kSplashTitleJpeg2x, kSplashTitleJpeg2xSize,
-                       false);
-  img = splashPicture(kSplashLogoJpeg, kSplashLogoJpegSize, kSplashLogoJpeg2x, kSplashLogoJpeg2xSize, true);
+  img2 = splashPicture(SplashPicture::title, false);
+  img = splashPicture(SplashPicture::logo, true);
   pnl->Images = {img2.get(), img.get()};
 
   cadencer = std::make_unique<TGLCadencer>();

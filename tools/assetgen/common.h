@@ -134,8 +134,11 @@ void write_gui_pictures(const fs::path& data_dir);
 void write_panel_picture(const fs::path& file, int s);
 void write_button_picture(const fs::path& file, const std::string& button, const std::string& look, int s);
 // splash_pictures.cpp: the logo and the title card as JPEG byte arrays, each also at twice the
-// size for dense screens. With a preview folder,
-// also the pictures as PNG there (the logo once more as the window shows it), for looking at.
+// size for dense screens; the same JPEGs as files under splash/; and splash_pictures_web.cpp,
+// the browser's, which reads them from <kWebSplashFolder>/<name>.jpg in its data. With a
+// preview folder, also the pictures as PNG there (the logo once more as the window shows it),
+// for looking at.
+inline constexpr const char* kWebSplashFolder = "Splash";
 void write_splash_source(const fs::path& generated_dir, const fs::path& preview_dir = {});
 // The application icon as hicolor/<n>x<n>/apps/chainballs.png under icon_root, for the menus.
 void write_icons(const fs::path& icon_root);

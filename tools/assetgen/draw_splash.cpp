@@ -192,7 +192,9 @@ void write_splash_source(const fs::path& generated_dir, const fs::path& preview_
   const char* const files[] = {"logo.jpg", "title.jpg", "logo@2x.jpg", "title@2x.jpg"};
   std::string src =
       "// Drawn by tools/assetgen at build time; do not edit.\n"
-      "#include \"app/splash_pictures.h\"\n";
+      "#include \"app/splash_pictures.h\"\n"
+      "\n"
+      "#include <cstddef>\n";
   // The same JPEGs as files too: the browser decodes the pictures it preloads, by file.
   ensure_dir(generated_dir / "splash");
   for (std::size_t i = 0; i < std::size(jpegs); ++i) {
@@ -201,7 +203,43 @@ void write_splash_source(const fs::path& generated_dir, const fs::path& preview_
     write_file(generated_dir / "splash" / files[i],
                std::string_view(reinterpret_cast<const char*>(jpegs[i].data()), jpegs[i].size()));
   }
+  src +=
+      "\n"
+      "std::vector<std::uint8_t> SplashJpeg(SplashPicture picture, bool dense, std::string&) {\n"
+      "  const bool logo = picture == SplashPicture::logo;\n"
+      "  const unsigned char* data = logo ? (dense ? kSplashLogoJpeg2x : kSplashLogoJpeg)\n"
+      "                                   : (dense ? kSplashTitleJpeg2x : kSplashTitleJpeg);\n"
+      "  const std::size_t size = logo ? (dense ? kSplashLogoJpeg2xSize : kSplashLogoJpegSize)\n"
+      "                                : (dense ? kSplashTitleJpeg2xSize : kSplashTitleJpegSize);\n"
+      "  return {data, data + size};\n"
+      "}\n";
   write_file(generated_dir / "splash_pictures.cpp", src);
+
+  // The browser's program reads the pictures from the files the page preloads (Splash/ in
+  // its data) when it shows them, so they travel once.
+  std::string web =
+      "// Drawn by tools/assetgen at build time; do not edit.\n"
+      "// The splash pictures from the page's preloaded data, read when shown: the program\n"
+      "// carries none of them.\n"
+      "#include \"app/splash_pictures.h\"\n"
+      "\n"
+      "#include <fstream>\n"
+      "#include <iterator>\n"
+      "\n"
+      "std::vector<std::uint8_t> SplashJpeg(SplashPicture picture, bool dense, std::string& error) {\n"
+      "  const std::string file = std::string(\"";
+  web += kWebSplashFolder;
+  web +=
+      "/\") +\n"
+      "                           (picture == SplashPicture::logo ? \"logo\" : \"title\") +\n"
+      "                           (dense ? \"@2x.jpg\" : \".jpg\");\n"
+      "  std::ifstream in(file, std::ios::binary);\n"
+      "  std::vector<std::uint8_t> bytes;\n"
+      "  if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());\n"
+      "  if (bytes.empty()) error = \"cannot read \" + file;\n"
+      "  return bytes;\n"
+      "}\n";
+  write_file(generated_dir / "splash_pictures_web.cpp", web);
 }
 
 }  // namespace assetgen

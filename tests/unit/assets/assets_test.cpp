@@ -387,30 +387,39 @@ TEST(PngWriter, OddShapesComeBackPixelForPixel) {
   }
 }
 
+// The program's JPEGs: the files the tool wrote beside its source (the browser's data gets
+// those), at their sizes, a dark field with bright things on it.
 TEST(SplashPictures, DecodeToTheirSizesWithDarkDetailedContent) {
   struct Case {
     const char* name;
-    const unsigned char* data;
-    std::size_t size;
+    SplashPicture picture;
+    bool dense;
     int width, height;
   };
   const Case cases[] = {
-      {"logo", kSplashLogoJpeg, kSplashLogoJpegSize, 400, 400},
-      {"title", kSplashTitleJpeg, kSplashTitleJpegSize, 688, 446},
-      {"logo@2x", kSplashLogoJpeg2x, kSplashLogoJpeg2xSize, 800, 800},
-      {"title@2x", kSplashTitleJpeg2x, kSplashTitleJpeg2xSize, 1376, 892},
+      {"logo", SplashPicture::logo, false, 400, 400},
+      {"title", SplashPicture::title, false, 688, 446},
+      {"logo@2x", SplashPicture::logo, true, 800, 800},
+      {"title@2x", SplashPicture::title, true, 1376, 892},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    std::string error;
+    const std::vector<std::uint8_t> jpeg = SplashJpeg(c.picture, c.dense, error);
+    EXPECT_TRUE(error.empty()) << error;
+    const std::string file = read_bytes(fs::path(GENERATED_SPLASH_SOURCE).parent_path() / "splash" /
+                                        (std::string(c.name) + ".jpg"));
+    EXPECT_TRUE(std::string(jpeg.begin(), jpeg.end()) == file);
+    const unsigned char* data = jpeg.data();
+    const std::size_t size = jpeg.size();
     tjhandle tj = tjInitDecompress();
     ASSERT_NE(tj, nullptr);
     int w = 0, h = 0, subsamp = 0, colorspace = 0;
-    ASSERT_EQ(tjDecompressHeader3(tj, c.data, c.size, &w, &h, &subsamp, &colorspace), 0)
-        << tjGetErrorStr2(tj);
+    ASSERT_EQ(tjDecompressHeader3(tj, data, size, &w, &h, &subsamp, &colorspace), 0) << tjGetErrorStr2(tj);
     EXPECT_EQ(w, c.width);
     EXPECT_EQ(h, c.height);
     std::vector<unsigned char> rgb(static_cast<std::size_t>(w * h * 3));
-    ASSERT_EQ(tjDecompress2(tj, c.data, c.size, rgb.data(), w, 0, h, TJPF_RGB, 0), 0) << tjGetErrorStr2(tj);
+    ASSERT_EQ(tjDecompress2(tj, data, size, rgb.data(), w, 0, h, TJPF_RGB, 0), 0) << tjGetErrorStr2(tj);
     tjDestroy(tj);
 
     // A dark field with bright things on it, not a flat fill.
@@ -445,20 +454,15 @@ std::vector<unsigned char> decode_rgb(const unsigned char* data, std::size_t siz
 }  // namespace
 
 TEST(SplashPictures, TwiceSizeSetShowsTheSamePictureSharper) {
-  struct Case {
-    const char* name;
-    const unsigned char *small, *large;
-    std::size_t smallSize, largeSize;
-  };
-  const Case cases[] = {
-      {"logo", kSplashLogoJpeg, kSplashLogoJpeg2x, kSplashLogoJpegSize, kSplashLogoJpeg2xSize},
-      {"title", kSplashTitleJpeg, kSplashTitleJpeg2x, kSplashTitleJpegSize, kSplashTitleJpeg2xSize},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& [name, picture] :
+       {std::pair{"logo", SplashPicture::logo}, {"title", SplashPicture::title}}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    const std::vector<std::uint8_t> smallJpeg = SplashJpeg(picture, false, error),
+                                    largeJpeg = SplashJpeg(picture, true, error);
     int w = 0, h = 0, w2 = 0, h2 = 0;
-    const auto small = decode_rgb(c.small, c.smallSize, w, h);
-    const auto large = decode_rgb(c.large, c.largeSize, w2, h2);
+    const auto small = decode_rgb(smallJpeg.data(), smallJpeg.size(), w, h);
+    const auto large = decode_rgb(largeJpeg.data(), largeJpeg.size(), w2, h2);
     ASSERT_FALSE(small.empty());
     ASSERT_FALSE(large.empty());
     ASSERT_EQ(w2, 2 * w);
