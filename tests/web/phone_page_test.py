@@ -182,10 +182,13 @@ def first_visit(b, site, shots_dir, checks):
     b.line()
     print("FIGURE slow line (%.1f Mbit/s, %d ms; the host gzips html, scripts and WebAssembly), first visit at ratio 3:"
           % (SLOW_BITS / 1e6, SLOW_LATENCY_MS))
-    print("FIGURE   %d bytes over the line; downloads in at %.2f s, tune composed in the worker %.2f to %.2f s"
-          % (moved, times["downloaded"] / 1000, times["composeStart"] / 1000, times["composeEnd"] / 1000))
-    print("FIGURE   first frame at %.2f s, the field (after the 4-s splash) at %s s"
-          % (times["firstFrame"] / 1000, "%.2f" % (at_field / 1000) if at_field else "?"))
+    print("FIGURE   %d bytes over the line; the page's script at %.2f s, WebGL 2 checked at %.2f s, downloads in at "
+          "%.2f s, tune composed in the worker %.2f to %.2f s"
+          % (moved, times["script"] / 1000, times["checked"] / 1000, times["downloaded"] / 1000,
+             times["composeStart"] / 1000, times["composeEnd"] / 1000))
+    print("FIGURE   program ready (compiled, pictures decoded, tune in) at %.2f s, its first frame at %.2f s, "
+          "the field (after the 4-s splash) at %s s" % (times["runtimeReady"] / 1000, times["firstFrame"] / 1000,
+                                                        "%.2f" % (at_field / 1000) if at_field else "?"))
     print("FIGURE   longest gap between the page's frames while loading: %.0f ms while the tune was composed, "
           "%.0f ms otherwise" % (times["longestPageFrameWhileComposing"], times["longestPageFrameOtherwise"]))
 
