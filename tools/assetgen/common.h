@@ -151,11 +151,22 @@ void write_window_icon_source(const fs::path& generated_dir);
 
 // ---- the tune (compose_tune.cpp) -----------------------------------------------------------
 
-// Sounds/back.wav under the data folder: the looping background tune, 16-bit stereo 44.1 kHz.
+// Under the data folder: the looping background tune, 16-bit stereo 44.1 kHz.
+inline constexpr const char* kTuneFile = "Sounds/back.wav";
 void write_tune(const fs::path& data_dir);
 
-// The bitmap font's atlas at scales 1 and 2 for builds without FreeType (the browser), drawn
-// by the game's own rasteriser: Font/score.atlas and Font/score@2x.atlas under out_dir.
-void write_font_atlases(const fs::path& out_dir);
+// ---- the browser's data --------------------------------------------------------------------
+
+// The bitmap font's atlas at a pixel scale for builds without FreeType (the browser), drawn by
+// the game's own rasteriser: Font/score.atlas (scale 1) or Font/score@<scale>x.atlas under
+// out_dir.
+void write_font_atlas(const fs::path& out_dir, int scale);
+
+// out_dir, emptied first, as a page drawing at `scale` reads its data: every file of the data
+// folder but the tune, each picture as the game's lookup finds it at that scale (the @2x twin
+// where it has one and the scale is 2 or more, else the plain file), the font's atlas at that
+// scale and the splash JPEGs of that density under <kWebSplashFolder>/.
+void write_web_data(const fs::path& out_dir, int scale, const fs::path& data_dir,
+                    const fs::path& generated_dir);
 
 }  // namespace assetgen

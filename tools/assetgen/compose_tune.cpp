@@ -9,9 +9,9 @@ namespace assetgen {
 
 void write_tune(const fs::path& data_dir) {
   const std::vector<std::uint8_t> wav = composer::ComposeTuneWav();
-  ensure_dir(data_dir / "Sounds");
-  write_file(data_dir / "Sounds" / "back.wav",
-             std::string_view(reinterpret_cast<const char*>(wav.data()), wav.size()));
+  const fs::path file = data_dir / kTuneFile;
+  ensure_dir(file.parent_path());
+  write_file(file, std::string_view(reinterpret_cast<const char*>(wav.data()), wav.size()));
 }
 
 }  // namespace assetgen

@@ -9,31 +9,29 @@
 
 namespace assetgen {
 
-void write_font_atlases(const fs::path& out_dir) {
-  for (const int scale : {1, 2}) {
-    platform::TGLWindowsBitmapFont font;
-    font.FontName = app::kScoreFontName;
-    font.Height = app::kScoreFontHeight;
-    font.FirstChar = app::kScoreFontFirstChar;
-    font.LastChar = app::kScoreFontLastChar;
-    font.SetPixelScale(scale);
+void write_font_atlas(const fs::path& out_dir, int scale) {
+  platform::TGLWindowsBitmapFont font;
+  font.FontName = app::kScoreFontName;
+  font.Height = app::kScoreFontHeight;
+  font.FirstChar = app::kScoreFontFirstChar;
+  font.LastChar = app::kScoreFontLastChar;
+  font.SetPixelScale(scale);
 
-    platform::FontAtlas atlas;
-    atlas.face = fs::path(font.ResolvedFile()).filename().string();
-    atlas.height = font.Height;
-    atlas.pixelScale = font.PixelScale();
-    atlas.lineHeight = font.LineHeight();
-    atlas.ascent = font.Ascent();
-    atlas.firstChar = font.FirstChar;
-    atlas.lastChar = font.LastChar;
-    for (int code = 0; code < 256; ++code)
-      atlas.glyphs[static_cast<std::size_t>(code)] = font.Glyph(static_cast<std::uint8_t>(code));
-    atlas.atlas = font.Atlas();
+  platform::FontAtlas atlas;
+  atlas.face = fs::path(font.ResolvedFile()).filename().string();
+  atlas.height = font.Height;
+  atlas.pixelScale = font.PixelScale();
+  atlas.lineHeight = font.LineHeight();
+  atlas.ascent = font.Ascent();
+  atlas.firstChar = font.FirstChar;
+  atlas.lastChar = font.LastChar;
+  for (int code = 0; code < 256; ++code)
+    atlas.glyphs[static_cast<std::size_t>(code)] = font.Glyph(static_cast<std::uint8_t>(code));
+  atlas.atlas = font.Atlas();
 
-    const fs::path file = out_dir / platform::FontAtlasFile(scale);
-    ensure_dir(file.parent_path());
-    platform::WriteFontAtlas(atlas, file.string());
-  }
+  const fs::path file = out_dir / platform::FontAtlasFile(scale);
+  ensure_dir(file.parent_path());
+  platform::WriteFontAtlas(atlas, file.string());
 }
 
 }  // namespace assetgen

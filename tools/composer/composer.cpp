@@ -8,7 +8,7 @@
 // notes in the same order however the work is cut), the room, the 16-bit encoding.
 // What makes it quick leaves every value as it was: a note's envelope depends only on its voice
 // and held length, so it is worked out once for all notes that share them; a note's pan is
-// worked out once, not per sample; the sine table's phase wraps without a library call.
+// worked out once, not per sample.
 #include "composer/composer.h"
 
 #include <algorithm>
@@ -41,15 +41,13 @@ class SineTable {
   SineTable() {
     for (std::size_t i = 0; i <= kSize; ++i) table_[i] = std::sin(2 * kPi * static_cast<double>(i) / kSize);
   }
-  // phase in cycles, at least 0 and far below 2^63
+  // phase in cycles. floor is one instruction in WebAssembly, where the tune is composed while
+  // a page waits; an int is the cheapest conversion there.
   double operator()(double phase) const {
-    // floor(phase), exactly, without the call
-    double whole = static_cast<double>(static_cast<long long>(phase));
-    if (whole > phase) whole -= 1;
-    const double x = (phase - whole) * kSize;
-    const auto whole_x = static_cast<long long>(x);  // signed conversions are the quick ones
-    const auto i = static_cast<std::size_t>(whole_x);
-    const double f = x - static_cast<double>(whole_x);
+    const double x = (phase - std::floor(phase)) * kSize;
+    const int whole = static_cast<int>(x);
+    const auto i = static_cast<std::size_t>(whole);
+    const double f = x - static_cast<double>(whole);
     return table_[i] + (table_[i + 1] - table_[i]) * f;
   }
 

@@ -151,8 +151,9 @@ class ToolAtlas : public ::testing::TestWithParam<int> {};
 
 TEST_P(ToolAtlas, MatchesTheRasteriserAndFreeType) {
   const int scale = GetParam();
-  const FontAtlas atlas = platform::ReadFontAtlas(std::string(CHAINBALLS_WEB_DATA_DIR) + "/" +
-                                                  platform::FontAtlasFile(scale));
+  // Each scale's in the browser's data folder for that scale.
+  const std::string folder = scale == 1 ? CHAINBALLS_WEB_DATA_1X_DIR : CHAINBALLS_WEB_DATA_2X_DIR;
+  const FontAtlas atlas = platform::ReadFontAtlas(folder + "/" + platform::FontAtlasFile(scale));
   TGLWindowsBitmapFont font;
   font.FontName = app::kScoreFontName;
   font.Height = app::kScoreFontHeight;
