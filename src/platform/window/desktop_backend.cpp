@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/system/clock.h"
+#include "platform/system/quote.h"
 #include "platform/window/message_box.h"
 #include "platform/window/sdl_input.h"
 
@@ -36,7 +37,8 @@ void DesktopBackend::ShowError(const std::string& message) {
   PrintErrorLine(message);
   if (!window_.VideoStarted() || window_.Headless()) return;
   const TForm* f = driver_.Form();
-  ShowErrorBox(f != nullptr ? f->AppId : TForm().AppId, message, window_.Handle());
+  // SDL's box does not wrap: a long path would run off the screen.
+  ShowErrorBox(f != nullptr ? f->AppId : TForm().AppId, WrapForBox(message), window_.Handle());
 }
 
 void DesktopBackend::Run() {
