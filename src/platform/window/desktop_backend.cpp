@@ -79,14 +79,12 @@ void DesktopBackend::dispatch(const SDL_Event& e) {
     case SDL_WINDOWEVENT: windowEvent(e); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      mouse(e.type == SDL_MOUSEBUTTONDOWN ? TApplication::TMouseAction::maDown
-                                          : TApplication::TMouseAction::maUp,
+      mouse(e.type == SDL_MOUSEBUTTONDOWN ? TMouseAction::maDown : TMouseAction::maUp,
             MouseButtonOf(e.button.button), ShiftStateOf(SDL_GetMouseState(nullptr, nullptr)), e.button.x,
             e.button.y);
       break;
     case SDL_MOUSEMOTION:
-      mouse(TApplication::TMouseAction::maMove, TMouseButton::mbLeft, ShiftStateOf(e.motion.state),
-            e.motion.x, e.motion.y);
+      mouse(TMouseAction::maMove, TMouseButton::mbLeft, ShiftStateOf(e.motion.state), e.motion.x, e.motion.y);
       break;
     case SDL_KEYDOWN: {
       const std::uint16_t key = VirtualKeyOf(e.key.keysym.sym);
@@ -113,8 +111,7 @@ void DesktopBackend::windowEvent(const SDL_Event& e) {
 }
 
 // A mouse event at window coordinates (points), handed on in client pixels.
-void DesktopBackend::mouse(TApplication::TMouseAction action, TMouseButton button, TShiftState shift, int wx,
-                           int wy) {
+void DesktopBackend::mouse(TMouseAction action, TMouseButton button, TShiftState shift, int wx, int wy) {
   const TForm* f = driver_.Form();
   InputEvent m;
   m.action = action;
