@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "media/openal.h"
@@ -18,7 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t len
   void* data = untouched;
   ALsizei size = -7, freq = -7;
   std::istringstream stream(std::string(reinterpret_cast<const char*>(bytes), length));
-  const bool ok = ReadWave(stream, format, data, size, freq);
+  bool ok = false;
+  try {
+    ok = ReadWave(stream, format, data, size, freq);
+  } catch (const std::length_error&) {
+    // Too many chunks: a block read before is released and said so, or nothing was written.
+    if (!(data == untouched && size == -7) && !(data == nullptr && size == 0)) __builtin_trap();
+    return 0;
+  }
 
   if (length < 36 && (format != kUnwritten || data != untouched || size != -7 || freq != -7))
     __builtin_trap();  // too short for a header: nothing may be written

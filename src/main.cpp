@@ -1,8 +1,11 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/data_dir.h"
 #include "app/uMain.h"
+#include "platform/system/quote.h"
 #include "platform/window/application.h"
 
 namespace {
@@ -27,7 +30,20 @@ constexpr const char* kUsage =
     "  CHAINBALLS_SCALE   display scale, 1 to 4 (unset: the desktop's own scale)\n"
     "\n"
     "Exit status: 0 when ended, 1 when the game cannot start (no display, no OpenGL 3.3,\n"
-    "a damaged picture), 2 for an unknown option.\n";
+    "no data folder, a damaged picture; a failed write of the help or version),\n"
+    "2 for an unknown option.\n";
+
+// What was printed must have arrived: a full disk or a closed stream is said, as coreutils say
+// it, and the status is 1.
+int FinishOutput() {
+  const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  const int error = errno;  // the failed write's, kept from when it happened
+  if (!failed && std::fclose(stdout) == 0) return 0;
+  const int reason = failed ? error : errno;
+  std::fprintf(stderr, "chainballs: write error%s%s\n", reason != 0 ? ": " : "",
+               reason != 0 ? std::strerror(reason) : "");
+  return 1;
+}
 
 }  // namespace
 
@@ -36,21 +52,34 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
     const bool version = std::strcmp(argv[1], "--version") == 0;
+    errno = 0;
     if (argc == 2 && help) {
       std::fputs(kUsage, stdout);
-      return 0;
+      return FinishOutput();
     }
     if (argc == 2 && version) {
       std::printf("chainballs %s\n", CHAINBALLS_VERSION);
-      return 0;
+      return FinishOutput();
     }
     const char* unknown = help || version ? argv[2] : argv[1];
-    std::fprintf(stderr, "chainballs: unknown option \"%s\"\n%s", unknown, kUsage);
+    std::fprintf(stderr, "chainballs: unknown option %s\n%s", platform::QuoteForMessage(unknown).c_str(),
+                 kUsage);
     return 2;
   }
-  app::EnterDataFolder();
+  const app::DataFolderSearch data = app::EnterDataFolder();
   platform::TApplication application;
-  if (!application.Initialize()) return 1;
+  const bool opened = application.Initialize();
+  // Without its pictures the game would open blank: it says where it looked, in the box where
+  // a display is open (one line on stderr either way), and does not start.
+  if (!data.found) {
+    const std::string message = app::NoDataMessage(data.looked);
+    if (opened)
+      application.ShowException(message);
+    else
+      std::fprintf(stderr, "chainballs: %s\n", message.c_str());
+    return 1;
+  }
+  if (!opened) return 1;
   // A game that failed to set up (a damaged picture, say) is not played in a dead window: the
   // error was shown, and the form is torn down (music first) as the application goes.
   if (!application.CreateForm(mainForm)) return 1;

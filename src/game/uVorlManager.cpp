@@ -13,6 +13,7 @@
 #include "gui/uVorlGUI.h"
 #include "media/openal.h"
 #include "media/wave_reader.h"
+#include "platform/system/files.h"
 
 namespace {
 constexpr std::int32_t kBallCounts[10] = {5, 10, 14, 20, 30, 40, 45, 50, 55, 60};
@@ -21,6 +22,8 @@ constexpr std::int32_t kLastLevel = 9;
 // The system's openal-soft.
 constexpr const char* kAudioLibrary = "libopenal.so.1";
 constexpr const char* kTuneFile = "Sounds\\back.wav";
+// How messages name it.
+std::string TuneShown() { return platform::shownFileName(kTuneFile); }
 // The highest sample rate the game hands to the audio library.
 constexpr openal::ALsizei kMaxFrequency = 384000;
 
@@ -189,26 +192,24 @@ void TGameManager::InitSound() {
     SoundOff(e.what());  // names the file and the reason
     return;
   } catch (const std::exception& e) {
-    SoundOff(std::string(kTuneFile) + " cannot be read: " + e.what());
+    SoundOff(TuneShown() + " cannot be read: " + e.what());
     return;
   }
   if (!haveData || format == 0) {
     FreeWave(haveData ? data : nullptr);
-    SoundOff(std::string(kTuneFile) +
-             (haveData ? " is not 8 or 16-bit mono or stereo PCM" : " holds no sound data"));
+    SoundOff(TuneShown() + (haveData ? " is not 8 or 16-bit mono or stereo PCM" : " holds no sound data"));
     return;
   }
   if (frequency < 1 || frequency > kMaxFrequency) {
     FreeWave(data);
     // The header's field is unsigned: a rate of 2^31 or more reads as negative here.
-    SoundOff(std::string(kTuneFile) + " has a sample rate of " +
-             std::to_string(static_cast<std::uint32_t>(frequency)) + " Hz (1 to " +
-             std::to_string(kMaxFrequency) + " Hz play)");
+    SoundOff(TuneShown() + " has a sample rate of " + std::to_string(static_cast<std::uint32_t>(frequency)) +
+             " Hz (1 to " + std::to_string(kMaxFrequency) + " Hz play)");
     return;
   }
   if (size == 0) {  // an empty data chunk, or less than one frame
     FreeWave(data);
-    SoundOff(std::string(kTuneFile) + " holds no sound data");
+    SoundOff(TuneShown() + " holds no sound data");
     return;
   }
   if (!OpenAudioDevice()) {

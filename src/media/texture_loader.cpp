@@ -46,7 +46,8 @@ void LoadTexture(const std::string& requested, platform::TGLMaterial& material, 
   // One read brings in a whole picture: a level start loads 60 of them, and each system call
   // counts. Pictures load one at a time on one thread, so the buffer can be shared.
   // Errors name the file as the game asks for it and where it was found on disk.
-  const std::string shown = fileName + " (" + (stamp.path.empty() ? path.string() : stamp.path) + ")";
+  const std::string shown = platform::shownFileName(fileName) + " (" +
+                            (stamp.path.empty() ? path.string() : stamp.path) + ")";
 
   static char buffer[1 << 17];
   std::ifstream file;

@@ -112,23 +112,26 @@ bool ReadWave(std::istream& stream, ALenum& format, void*& data, ALsizei& size, 
 
   std::streamoff pos = start + 36 + static_cast<std::int32_t>(fmtSize - 16);
   void* block = nullptr;  // the block this call allocated last
+  const auto refuse = [&](const std::string& why) {
+    if (block != nullptr) {  // an earlier data chunk's block is gone with the call
+      std::free(block);
+      data = nullptr;
+      size = 0;
+    }
+    throw std::length_error(why);
+  };
+  int chunks = 0;
   do {
     unsigned char chunk[8];
     stream.clear();
     stream.seekg(pos);
     if (pos < 0 || !stream || ReadBytes(stream, chunk, 8) != 8) break;  // ends inside a header
+    if (++chunks > kMaxWaveChunks) refuse("more than " + std::to_string(kMaxWaveChunks) + " chunks");
     pos += 8;
     const std::uint32_t chunkSize = U32(chunk + 4);
     if (std::memcmp(chunk, "data", 4) == 0) {
       const std::streamoff length = DataLength(chunkSize, streamSize - pos, frameBytes);
-      if (length > kMaxWaveBytes) {
-        if (block != nullptr) {  // an earlier data chunk's block is gone with the call
-          std::free(block);
-          data = nullptr;
-          size = 0;
-        }
-        throw std::length_error("more than 64 MiB of sound data");
-      }
+      if (length > kMaxWaveBytes) refuse("more than 64 MiB of sound data");
       void* fresh = ReadBlock(stream, length);
       std::free(block);  // a later data chunk replaces the earlier one
       block = fresh;
@@ -144,16 +147,15 @@ bool ReadWave(std::istream& stream, ALenum& format, void*& data, ALsizei& size, 
 
 bool ReadWaveFile(const std::string& fileName, ALenum& format, void*& data, ALsizei& size, ALsizei& freq) {
   const auto path = platform::findGameFile(fileName);
+  const std::string shown = platform::shownFileName(fileName);
   if (!path) {
-    std::string spelled = fileName;
-    std::replace(spelled.begin(), spelled.end(), '\\', '/');
     std::error_code ec;
-    if (std::filesystem::exists(spelled, ec))
-      throw std::system_error(1, NotAFileCategory(), "cannot open " + fileName);
+    if (std::filesystem::exists(shown, ec))
+      throw std::system_error(1, NotAFileCategory(), "cannot open " + shown);
   }
-  if (!path) throw std::system_error(ENOENT, std::generic_category(), "cannot open " + fileName);
+  if (!path) throw std::system_error(ENOENT, std::generic_category(), "cannot open " + shown);
   std::ifstream file(*path, std::ios::binary);
-  if (!file) throw std::system_error(errno ? errno : EIO, std::generic_category(), "cannot open " + fileName);
+  if (!file) throw std::system_error(errno ? errno : EIO, std::generic_category(), "cannot open " + shown);
   return ReadWave(file, format, data, size, freq);
 }
 

@@ -11,11 +11,16 @@ namespace openal {
 // to the audio library briefly holds it twice.
 inline constexpr ALsizei kMaxWaveBytes = 64 << 20;
 
+// The most chunks the reader walks after the fmt chunk: a tune has a handful, and a file of
+// millions of empty ones would hold up the game's start while each is looked at.
+inline constexpr int kMaxWaveChunks = 1024;
+
 // Reads a RIFF WAVE stream from its current position into one block the caller owns (give
 // it back with FreeWave). True when a data chunk was read. format is written only for PCM
 // (plain or extensible) of 8 or 16 bits with 1 or 2 channels, and then size is a whole
 // number of frames; data and size only when a data chunk is read. A data chunk of more than
-// kMaxWaveBytes raises std::length_error before anything is allocated for it.
+// kMaxWaveBytes raises std::length_error before anything is allocated for it, and so does a
+// chunk beyond kMaxWaveChunks; a block read before then is released (data null, size 0).
 bool ReadWave(std::istream& stream, ALenum& format, void*& data, ALsizei& size, ALsizei& freq);
 // Opens the file for reading and runs ReadWave over it. A file that cannot be opened raises
 // std::system_error (also a folder or anything else that is not a regular file); nothing is

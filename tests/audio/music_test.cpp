@@ -225,11 +225,11 @@ TEST(Music, SilentWithOneLineWhenItCannotPlay) {
       {"no device", kFake + " FAKEAL_NO_DEVICE=1", "ok", "alcOpenDevice(null)\n", "no audio device"},
       {"no context", kFake + " FAKEAL_NO_CONTEXT=1", "ok",
        "alcOpenDevice(null)\nalcCreateContext(device,null)\nalcCloseDevice(device)\n", "no audio device"},
-      {"no tune file", kFake, nullptr, "", "cannot open Sounds\\back.wav: No such file or directory"},
+      {"no tune file", kFake, nullptr, "", "cannot open Sounds/back.wav: No such file or directory"},
       {"unreadable tune file", kFake + kNoOverride, "unreadable", "",
-       "cannot open Sounds\\back.wav: Permission denied"},
-      {"no data chunk", kFake, "nodata", "", "Sounds\\back.wav holds no sound data"},
-      {"24-bit tune", kFake, "bits24", "", "Sounds\\back.wav is not 8 or 16-bit mono or stereo PCM"},
+       "cannot open Sounds/back.wav: Permission denied"},
+      {"no data chunk", kFake, "nodata", "", "Sounds/back.wav holds no sound data"},
+      {"24-bit tune", kFake, "bits24", "", "Sounds/back.wav is not 8 or 16-bit mono or stereo PCM"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,6 +338,12 @@ std::string Tune(std::uint16_t tag, std::uint16_t channels, std::uint16_t bits, 
 std::string Data(const std::string& bytes) {
   return "data" + Le32(static_cast<std::uint32_t>(bytes.size())) + bytes;
 }
+// count empty chunks
+std::string Empties(int count) {
+  std::string chunks;
+  for (int i = 0; i < count; ++i) chunks += std::string("JUNK\0\0\0\0", 8);
+  return chunks;
+}
 // The extensible fmt chunk's 24 more bytes, with the sub-format's first field.
 std::string Extensible(std::uint16_t bits, std::uint32_t subFormat) {
   return Le16(22) + Le16(bits) + Le32(3) + Le32(subFormat) +
@@ -392,21 +398,22 @@ TEST(Music, PlaysOnlyATuneTheLibraryTakes) {
   } cases[] = {
       {"1 Hz", Tune(1, 2, 16, 1, Data(kFrames)), Upload(1), nullptr},
       {"384000 Hz", Tune(1, 2, 16, 384000, Data(kFrames)), Upload(384000), nullptr},
-      {"0 Hz", Tune(1, 2, 16, 0, Data(kFrames)), "", "Sounds\\back.wav has a sample rate of 0 Hz"},
+      {"0 Hz", Tune(1, 2, 16, 0, Data(kFrames)), "", "Sounds/back.wav has a sample rate of 0 Hz"},
       {"384001 Hz", Tune(1, 2, 16, 384001, Data(kFrames)), "", "has a sample rate of 384001 Hz"},
       {"2^31 Hz", Tune(1, 2, 16, 0x80000000u, Data(kFrames)), "", "has a sample rate of 2147483648 Hz"},
       {"cut mid-sample", Tune(1, 2, 16, 22050, Data(kFrames + "\5")), Upload(22050), nullptr},
-      {"empty data chunk", Tune(1, 2, 16, 22050, Data("")), "", "Sounds\\back.wav holds no sound data"},
-      {"less than a frame", Tune(1, 2, 16, 22050, Data("\1\2\3")), "",
-       "Sounds\\back.wav holds no sound data"},
+      {"empty data chunk", Tune(1, 2, 16, 22050, Data("")), "", "Sounds/back.wav holds no sound data"},
+      {"less than a frame", Tune(1, 2, 16, 22050, Data("\1\2\3")), "", "Sounds/back.wav holds no sound data"},
       {"A-law", Tune(6, 1, 8, 8000, Data(kFrames)), "", "is not 8 or 16-bit mono or stereo PCM"},
       {"mu-law", Tune(7, 1, 8, 8000, Data(kFrames)), "", "is not 8 or 16-bit mono or stereo PCM"},
       {"extensible PCM", Tune(0xFFFE, 2, 16, 22050, Data(kFrames), Extensible(16, 1)), Upload(22050),
        nullptr},
       {"extensible float", Tune(0xFFFE, 2, 16, 22050, Data(kFrames), Extensible(16, 3)), "",
        "is not 8 or 16-bit mono or stereo PCM"},
-      {"a folder", "dir", "", "cannot open Sounds\\back.wav: not a regular file"},
-      {"over 64 MiB", "huge", "", "Sounds\\back.wav cannot be read: more than 64 MiB of sound data"},
+      {"a folder", "dir", "", "cannot open Sounds/back.wav: not a regular file"},
+      {"over 64 MiB", "huge", "", "Sounds/back.wav cannot be read: more than 64 MiB of sound data"},
+      {"too many chunks", Tune(1, 2, 16, 22050, Data(kFrames) + Empties(openal::kMaxWaveChunks)), "",
+       "Sounds/back.wav cannot be read: more than 1024 chunks"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -460,12 +467,11 @@ TEST(RealOpenAL, WithoutASoundCardTheGamesLineIsTheOnlyOutput) {
   } cases[] = {
       {"the game's tune", tune, "no audio device can be opened"},
       {"cut mid-sample", tune.substr(0, 1000001), "no audio device can be opened"},
-      {"A-law", Tune(6, 1, 8, 8000, Data(kFrames)), "Sounds\\back.wav is not 8 or 16-bit mono or stereo PCM"},
-      {"mu-law", Tune(7, 1, 8, 8000, Data(kFrames)),
-       "Sounds\\back.wav is not 8 or 16-bit mono or stereo PCM"},
+      {"A-law", Tune(6, 1, 8, 8000, Data(kFrames)), "Sounds/back.wav is not 8 or 16-bit mono or stereo PCM"},
+      {"mu-law", Tune(7, 1, 8, 8000, Data(kFrames)), "Sounds/back.wav is not 8 or 16-bit mono or stereo PCM"},
       {"0 Hz", Tune(1, 2, 16, 0, Data(kFrames)),
-       "Sounds\\back.wav has a sample rate of 0 Hz (1 to 384000 Hz play)"},
-      {"a folder", "dir", "cannot open Sounds\\back.wav: not a regular file"},
+       "Sounds/back.wav has a sample rate of 0 Hz (1 to 384000 Hz play)"},
+      {"a folder", "dir", "cannot open Sounds/back.wav: not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

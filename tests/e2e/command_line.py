@@ -1,6 +1,7 @@
 """The game's few command-line answers: each prints its text and exits without a window (no
-display is offered, so an attempt to open one would end in status 1). The help names the same
-keys, options and environment variables as the manual page."""
+display is offered, so an attempt to open one would end in status 1), and one that cannot be
+written ends in status 1 with a line. The help names the same keys, options and environment
+variables as the manual page."""
 import os
 import re
 import subprocess
@@ -17,7 +18,13 @@ CASES = [
     (["--help="], 2, r"^$", r'^chainballs: unknown option "--help="\n'),
     (["-h", "-h"], 2, r"^$", r'^chainballs: unknown option "-h"\n'),
     (["-H"], 2, r"^$", r'^chainballs: unknown option "-H"\n'),
+    # Quoted short and escaped: a crafted option can neither flood the terminal nor drive it.
+    (["\x1b]0;owned\x07" + "A" * 131000], 2, r"^$",
+     r'^chainballs: unknown option "\\x1b\]0;owned\\x07A{30}"\.\.\.\nusage: chainballs'),
 ]
+
+# What a full disk makes of the answers that print: a line on stderr and status 1.
+FULL = [["--version"], ["--help"], ["-h"]]
 
 
 def help_entries(text):
@@ -50,6 +57,12 @@ def main():
         r = subprocess.run([sys.argv[1]] + args, env=env, capture_output=True, text=True, timeout=10)
         if r.returncode != status or not re.search(out, r.stdout) or not re.search(err, r.stderr):
             failures.append("%s: status %d, stdout %r, stderr %r" % (args, r.returncode, r.stdout, r.stderr))
+    for args in FULL:
+        with open("/dev/full", "w") as full:
+            r = subprocess.run([sys.argv[1]] + args, env=env, stdout=full, stderr=subprocess.PIPE, text=True,
+                               timeout=10)
+        if r.returncode != 1 or r.stderr != "chainballs: write error: No space left on device\n":
+            failures.append("%s >/dev/full: status %d, stderr %r" % (args, r.returncode, r.stderr))
     help_text = subprocess.run([sys.argv[1], "--help"], capture_output=True, text=True, timeout=10).stdout
     with open(sys.argv[2]) as f:
         page = page_entries(f.read())
@@ -57,7 +70,8 @@ def main():
         failures.append("the help lists %s, the manual page %s" % (sorted(help_entries(help_text)), sorted(page)))
     if failures:
         sys.exit("\n".join(failures))
-    print("%d command lines answered as expected; help and manual page list %s" % (len(CASES), sorted(page)))
+    print("%d command lines answered as expected; help and manual page list %s"
+          % (len(CASES) + len(FULL), sorted(page)))
 
 
 if __name__ == "__main__":

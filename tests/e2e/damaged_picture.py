@@ -10,23 +10,9 @@ import sys
 import tempfile
 import time
 
-from e2e_lib import start_game
+from e2e_lib import box_window, start_game
 
 PICTURE = os.path.join("Image", "GUI", "restart_btn_normal.png")
-
-
-def box_window(timeout=20.0):
-    """The error box: SDL's dialog named chainballs, with no window class (xdotool's name search
-    misses its UTF-8 name)."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        tree = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True).stdout
-        for line in tree.splitlines():
-            words = line.split()
-            if len(words) >= 3 and words[1] == '"chainballs":' and words[2] == "()":
-                return words[0]
-        time.sleep(0.1)
-    raise AssertionError("no error box appeared")
 
 
 def children(pid):

@@ -109,6 +109,20 @@ def find_window(timeout=20.0):
     raise RuntimeError("no chainballs window appeared")
 
 
+def box_window(timeout=20.0):
+    """The error box: SDL's dialog named chainballs, with no window class (xdotool's name search
+    misses its UTF-8 name)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        tree = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True).stdout
+        for line in tree.splitlines():
+            words = line.split()
+            if len(words) >= 3 and words[1] == '"chainballs":' and words[2] == "()":
+                return words[0]
+        time.sleep(0.1)
+    raise AssertionError("no error box appeared")
+
+
 def click(window, x, y, button=1):
     subprocess.run(["xdotool", "mousemove", "--window", str(window), str(int(round(x))),
                     str(int(round(y))), "click", str(button)], check=True)

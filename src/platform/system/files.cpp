@@ -65,6 +65,12 @@ std::optional<std::filesystem::path> findGameFile(const std::string& name) {
   return current;
 }
 
+std::string shownFileName(std::string name) {
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  return name;
+}
+
 std::string denseName(const std::string& name) {
   const std::size_t folder = name.find_last_of("\\/");
   const std::size_t dot = name.rfind('.');

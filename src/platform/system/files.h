@@ -12,6 +12,9 @@ std::optional<std::filesystem::path> findGameFile(const std::string& name);
 
 inline bool gameFileExists(const std::string& name) { return findGameFile(name).has_value(); }
 
+// A game's file name as messages show it: slashes between folders ("Sounds/back.wav").
+std::string shownFileName(std::string name);
+
 // Pictures drawn for dense screens lie beside their ordinary file with "@2x" before the
 // extension ("Image\GUI\panel@2x.png"), twice as many pixels each way for the same client
 // size.

@@ -6,8 +6,6 @@ namespace platform {
 
 TApplication* Application = nullptr;
 
-void TForm::Close() { closeRequested_ = true; }
-
 // The driver, and the platform's backend it drives.
 struct TApplication::Impl {
   explicit Impl(TApplication& app) : driver(app), backend(MakeWindowBackend(driver)) {
@@ -48,7 +46,7 @@ bool TApplication::Adopt(std::unique_ptr<TForm> form) {
   return Guard([f] { f->FormCreate(); });
 }
 
-void TApplication::destroyForm() {
+void TApplication::DestroyMainForm() {
   if (!mainForm_) return;
   TForm* form = mainForm_.get();
   Guard([form] { form->FormDestroy(); });

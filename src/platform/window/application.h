@@ -7,64 +7,15 @@
 
 #include "platform/scene/material.h"
 #include "platform/window/components.h"
+#include "platform/window/form.h"
 
 namespace platform {
-
-class TApplication;
-
-// Base of the main window. A subclass builds its components in its constructor and
-// registers them; the create handler runs after construction (all components exist), the
-// destroy handler before any component is destroyed.
-class TForm {
- public:
-  TForm() = default;
-  virtual ~TForm() = default;
-  TForm(const TForm&) = delete;
-  TForm& operator=(const TForm&) = delete;
-
-  int Left = 192, Top = 114;
-  int ClientWidth = kClientWidth, ClientHeight = kClientHeight;
-  std::string Caption;  // empty
-  // The program's name: window class for task bars, the error box's title, the prefix of
-  // error lines.
-  std::string AppId = "chainballs";
-  TGLImage Icon;  // 8-bit RGBA; none when empty
-
-  virtual void FormCreate() {}
-  virtual void FormActivate() {}
-  virtual void FormDestroy() {}
-  // A key went down (repeats of a held key do not count). Key is the window system's
-  // virtual-key code: 'A'..'Z' for letters, '0'..'9' for digits, 8, 9, 13, 27, 32.
-  virtual void FormKeyDown(std::uint16_t /*Key*/, TShiftState /*Shift*/) {}
-
-  // Asks the message loop to end after the current event.
-  void Close();
-  bool CloseRequested() const { return closeRequested_; }
-
-  // Components the loop drives (not owned).
-  TGLSceneViewer* viewer = nullptr;
-  TGLCadencer* frameClock = nullptr;
-  std::vector<TTimer*> timers;
-  std::vector<TPanel*> panels;  // drawn over the viewer, later ones on top
-
-  // True when a visible panel lies under client pixel (x, y): the panel takes a click there.
-  bool PanelCovers(int x, int y) const {
-    for (const TPanel* p : panels)
-      if (p != nullptr && p->Visible && x >= p->Left && x < p->Left + p->Width && y >= p->Top &&
-          y < p->Top + p->Height)
-        return true;
-    return false;
-  }
-
- private:
-  bool closeRequested_ = false;
-};
 
 // Shows an error the way the application's default handler does: a message box where one
 // can be shown, and always one line on stderr. Tests replace the sink.
 using TExceptionSink = std::function<void(const std::string& message)>;
 
-class TApplication {
+class TApplication final : public TFormHost {
  public:
   TApplication();
   ~TApplication();
@@ -88,12 +39,12 @@ class TApplication {
 
   // Runs handler inside the default error handling: an escaping exception is shown and the
   // caller goes on. Returns false when something escaped.
-  bool Guard(const std::function<void()>& handler);
+  bool Guard(const std::function<void()>& handler) override;
 
   void SetExceptionSink(TExceptionSink sink);
-  void ShowException(const std::string& message);
+  void ShowException(const std::string& message) override;
 
-  TForm* MainForm() const { return mainForm_.get(); }
+  TForm* MainForm() const override { return mainForm_.get(); }
 
   // Screen pixels per client pixel (1 to 4), known once the display is open: the window is
   // that many times the form's client size, the scene is drawn at full resolution and mouse
@@ -105,7 +56,7 @@ class TApplication {
   void ProcessMessages();
 
   // Driving the loop by hand (tests, benchmarks, screenshots).
-  enum class TMouseAction { maDown, maMove, maUp };
+  using TMouseAction = platform::TMouseAction;
   // Queues a mouse event at client pixel (x, y) the way the window system delivers one.
   void PostMouseEvent(TMouseAction action, TMouseButton button, int x, int y);
   // Queues a key press with the given virtual-key code (see TForm::FormKeyDown), the
@@ -123,10 +74,8 @@ class TApplication {
   struct Impl;
 
  private:
-  friend class FormDriver;
   bool Adopt(std::unique_ptr<TForm> form);
-  // The destroy handler, then the form goes.
-  void destroyForm();
+  void DestroyMainForm() override;
   std::unique_ptr<TForm> mainForm_;
   std::unique_ptr<Impl> impl_;
   TExceptionSink sink_;

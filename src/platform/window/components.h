@@ -20,6 +20,7 @@ inline constexpr int kClientWidth = 688;
 inline constexpr int kClientHeight = 446;
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+enum class TMouseAction { maDown, maMove, maUp };
 using TShiftState = unsigned;  // modifier and mouse-button bits
 constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4;
 

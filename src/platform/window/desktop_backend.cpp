@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/system/clock.h"
+#include "platform/system/quote.h"
 #include "platform/window/message_box.h"
 #include "platform/window/sdl_input.h"
 
@@ -36,7 +37,8 @@ void DesktopBackend::ShowError(const std::string& message) {
   PrintErrorLine(message);
   if (!window_.VideoStarted() || window_.Headless()) return;
   const TForm* f = driver_.Form();
-  ShowErrorBox(f != nullptr ? f->AppId : TForm().AppId, message, window_.Handle());
+  // SDL's box does not wrap: a long path would run off the screen.
+  ShowErrorBox(f != nullptr ? f->AppId : TForm().AppId, WrapForBox(message), window_.Handle());
 }
 
 void DesktopBackend::Run() {
@@ -77,14 +79,12 @@ void DesktopBackend::dispatch(const SDL_Event& e) {
     case SDL_WINDOWEVENT: windowEvent(e); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      mouse(e.type == SDL_MOUSEBUTTONDOWN ? TApplication::TMouseAction::maDown
-                                          : TApplication::TMouseAction::maUp,
+      mouse(e.type == SDL_MOUSEBUTTONDOWN ? TMouseAction::maDown : TMouseAction::maUp,
             MouseButtonOf(e.button.button), ShiftStateOf(SDL_GetMouseState(nullptr, nullptr)), e.button.x,
             e.button.y);
       break;
     case SDL_MOUSEMOTION:
-      mouse(TApplication::TMouseAction::maMove, TMouseButton::mbLeft, ShiftStateOf(e.motion.state),
-            e.motion.x, e.motion.y);
+      mouse(TMouseAction::maMove, TMouseButton::mbLeft, ShiftStateOf(e.motion.state), e.motion.x, e.motion.y);
       break;
     case SDL_KEYDOWN: {
       const std::uint16_t key = VirtualKeyOf(e.key.keysym.sym);
@@ -111,8 +111,7 @@ void DesktopBackend::windowEvent(const SDL_Event& e) {
 }
 
 // A mouse event at window coordinates (points), handed on in client pixels.
-void DesktopBackend::mouse(TApplication::TMouseAction action, TMouseButton button, TShiftState shift, int wx,
-                           int wy) {
+void DesktopBackend::mouse(TMouseAction action, TMouseButton button, TShiftState shift, int wx, int wy) {
   const TForm* f = driver_.Form();
   InputEvent m;
   m.action = action;

@@ -32,7 +32,7 @@ class DesktopBackend final : public WindowBackend {
  private:
   void dispatch(const SDL_Event& e);
   void windowEvent(const SDL_Event& e);
-  void mouse(TApplication::TMouseAction action, TMouseButton button, TShiftState shift, int wx, int wy);
+  void mouse(TMouseAction action, TMouseButton button, TShiftState shift, int wx, int wy);
   void readRefreshRate();
 
   FormDriver& driver_;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/system/quote.h"
+
 namespace platform {
 
 namespace {
@@ -59,7 +61,9 @@ std::optional<int> ScaleFromXResources(std::string_view resources) {
       found.reset();
       continue;
     }
-    found = clampScale(static_cast<long long>(std::floor(dpi / 96.0 + 0.5)));
+    // Kept to the largest scale before the conversion, which a huge number would overflow.
+    const double scale = std::floor(dpi / 96.0 + 0.5);
+    found = scale >= kMaxDisplayScale ? kMaxDisplayScale : clampScale(static_cast<long long>(scale));
   }
   return found;
 }
@@ -77,7 +81,7 @@ int ChooseDisplayScale(const char* setting, int desktopScale, std::string& warni
   const int desktop = clampScale(desktopScale);
   if (setting == nullptr || *setting == '\0') return desktop;
   if (const auto s = ParseScaleSetting(setting)) return *s;
-  warning = std::string(kScaleVariable) + "=\"" + setting + "\" is not a scale from " +
+  warning = std::string(kScaleVariable) + "=" + QuoteForMessage(setting) + " is not a scale from " +
             std::to_string(kMinDisplayScale) + " to " + std::to_string(kMaxDisplayScale) +
             "; using the desktop's scale (" + std::to_string(desktop) + ")";
   return desktop;

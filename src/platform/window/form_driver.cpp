@@ -7,6 +7,8 @@
 
 namespace platform {
 
+void TForm::Close() { closeRequested_ = true; }
+
 double NextTickDue(double due, double now, double interval) {
   const double next = due + interval;
   return next > now ? next : now + interval;
@@ -83,13 +85,13 @@ void FormDriver::mouse(const InputEvent& e) {
   if (f->PanelCovers(e.x, e.y)) return;  // the panel takes it and does nothing
   TGLSceneViewer* v = f->viewer;
   switch (e.action) {
-    case TApplication::TMouseAction::maDown:
+    case TMouseAction::maDown:
       if (v->OnMouseDown) app_.Guard([&] { v->OnMouseDown(e.button, e.shift, e.x, e.y); });
       break;
-    case TApplication::TMouseAction::maMove:
+    case TMouseAction::maMove:
       if (v->OnMouseMove) app_.Guard([&] { v->OnMouseMove(e.shift, e.x, e.y); });
       break;
-    case TApplication::TMouseAction::maUp:
+    case TMouseAction::maUp:
       if (v->OnMouseUp) app_.Guard([&] { v->OnMouseUp(e.button, e.shift, e.x, e.y); });
       break;
   }
@@ -168,7 +170,7 @@ void FormDriver::Step() {
 }
 
 void FormDriver::Finish() {
-  app_.destroyForm();
+  app_.DestroyMainForm();
   painter_.Detach();
   backend_->Close();
   shown_ = active_ = quit_ = false;

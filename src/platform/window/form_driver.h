@@ -8,8 +8,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/window/application.h"
 #include "platform/window/components.h"
+#include "platform/window/form.h"
 #include "platform/window/frame_painter.h"
 
 namespace platform {
@@ -17,7 +17,7 @@ namespace platform {
 // An input event as a backend hands it on: mouse positions in client pixels.
 struct InputEvent {
   enum class Kind { Mouse, Key, Focus } kind = Kind::Mouse;
-  TApplication::TMouseAction action = TApplication::TMouseAction::maMove;
+  TMouseAction action = TMouseAction::maMove;
   TMouseButton button = TMouseButton::mbLeft;
   TShiftState shift = 0;
   int x = 0, y = 0;
@@ -68,7 +68,7 @@ class WindowBackend {
 
 class FormDriver {
  public:
-  explicit FormDriver(TApplication& app) : app_(app) {}
+  explicit FormDriver(TFormHost& app) : app_(app) {}
 
   void SetBackend(WindowBackend* backend) { backend_ = backend; }
   FramePainter& Painter() { return painter_; }
@@ -111,7 +111,7 @@ class FormDriver {
   bool fireTimer(TTimer& t, double& earliest);
   void mouse(const InputEvent& e);
 
-  TApplication& app_;
+  TFormHost& app_;
   WindowBackend* backend_ = nullptr;
   FramePainter painter_{app_};
   bool shown_ = false;

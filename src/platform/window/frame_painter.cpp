@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "platform/window/application.h"
+#include "platform/window/form.h"
 
 namespace platform {
 

@@ -9,11 +9,11 @@
 
 namespace platform {
 
-class TApplication;
+class TFormHost;
 
 class FramePainter {
  public:
-  explicit FramePainter(TApplication& app) : app_(app) {}
+  explicit FramePainter(TFormHost& app) : app_(app) {}
 
   // Takes the renderer made for the backend's context (nothing is drawn without one).
   void Attach(std::unique_ptr<Renderer> renderer) { renderer_ = std::move(renderer); }
@@ -30,7 +30,7 @@ class FramePainter {
   TGLImage ReadPixels();
 
  private:
-  TApplication& app_;
+  TFormHost& app_;
   std::unique_ptr<Renderer> renderer_;
   SplashPanel panels_;
   TGLCamera fallbackCamera_;

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/window/application.h"
 #include "platform/window/display_scale.h"
+#include "platform/window/form.h"
 #include "platform/window/window_hints.h"
 
 namespace platform {

@@ -37,8 +37,8 @@ TShiftState ShiftStateOf(std::uint32_t buttons, unsigned mod) {
   return s;
 }
 
-void QueueMouseEvent(SDL_Window* window, int clientW, int clientH, TApplication::TMouseAction action,
-                     TMouseButton button, int x, int y) {
+void QueueMouseEvent(SDL_Window* window, int clientW, int clientH, TMouseAction action, TMouseButton button,
+                     int x, int y) {
   if (window == nullptr) return;
   // The window system reports window units; the loop brings them back to client pixels.
   int ww = 0, wh = 0;
@@ -52,13 +52,13 @@ void QueueMouseEvent(SDL_Window* window, int clientW, int clientH, TApplication:
   const std::uint8_t sdlButton = button == TMouseButton::mbLeft    ? SDL_BUTTON_LEFT
                                  : button == TMouseButton::mbRight ? SDL_BUTTON_RIGHT
                                                                    : SDL_BUTTON_MIDDLE;
-  if (action == TApplication::TMouseAction::maMove) {
+  if (action == TMouseAction::maMove) {
     e.type = SDL_MOUSEMOTION;
     e.motion.windowID = SDL_GetWindowID(window);
     e.motion.x = x;
     e.motion.y = y;
   } else {
-    const bool down = action == TApplication::TMouseAction::maDown;
+    const bool down = action == TMouseAction::maDown;
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.windowID = SDL_GetWindowID(window);
     e.button.button = sdlButton;

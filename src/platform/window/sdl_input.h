@@ -3,7 +3,6 @@
 // window system had sent them.
 #include <cstdint>
 
-#include "platform/window/application.h"
 #include "platform/window/components.h"
 
 struct SDL_Window;
@@ -20,8 +19,8 @@ TShiftState ShiftStateOf(std::uint32_t buttons, unsigned mod);
 TShiftState ShiftStateOf(std::uint32_t buttons);
 
 // A mouse event at client pixel (x, y) of a client area clientW x clientH pixels.
-void QueueMouseEvent(SDL_Window* window, int clientW, int clientH, TApplication::TMouseAction action,
-                     TMouseButton button, int x, int y);
+void QueueMouseEvent(SDL_Window* window, int clientW, int clientH, TMouseAction action, TMouseButton button,
+                     int x, int y);
 void QueueKeyEvent(SDL_Window* window, std::uint16_t key, TShiftState shift);
 void QueueFocusEvent(SDL_Window* window, bool gained);
 

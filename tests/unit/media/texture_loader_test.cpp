@@ -126,6 +126,7 @@ TEST_F(LoadTextureTest, OutcomeOfEachKindOfFile) {
     int width = 0, height = 0;
     std::string reason = "";
     std::string onDisk = "";  // the file opened, relative to the test's folder
+    std::string shown = "";   // the name the error gives it, where not the one asked for
   } cases[] = {
       {"missing.png", kUntouched},
       {"folder.png", kUntouched},
@@ -137,7 +138,9 @@ TEST_F(LoadTextureTest, OutcomeOfEachKindOfFile) {
       {"cut.png", kThrows, 0, 0, "truncated PNG picture", "cut.png"},
       {"tiny.png", kThrows, 0, 0, "truncated PNG picture", "tiny.png"},
       {"huge.png", kThrows, 0, 0, "picture too large: 100000 x 100000 (limit 8192 x 8192)", "huge.png"},
-      {"Image\\spheres\\sp2.png", kThrows, 0, 0, "not a PNG picture", "image/spheres/sp2.png"},
+      // Errors name folders the Linux way.
+      {"Image\\spheres\\sp2.png", kThrows, 0, 0, "not a PNG picture", "image/spheres/sp2.png",
+       "Image/spheres/sp2.png"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,8 +170,8 @@ TEST_F(LoadTextureTest, OutcomeOfEachKindOfFile) {
           ADD_FAILURE() << "no error";
         } catch (const std::runtime_error& e) {
           // The game's own name first, then the file on disk a player can go and look at.
-          EXPECT_EQ(std::string(e.what()),
-                    c.name + std::string(" (") + (fs::current_path() / c.onDisk).string() + "): " + c.reason);
+          EXPECT_EQ(std::string(e.what()), (c.shown.empty() ? c.name : c.shown) + " (" +
+                                               (fs::current_path() / c.onDisk).string() + "): " + c.reason);
         }
         // The settings are written before the picture is read; the old holder was of
         // another class, so it went with its picture.
@@ -226,7 +229,7 @@ TEST_F(LoadTextureTest, DenseScreensTakeTheTwiceSizePictureWhereThereIsOne) {
         ADD_FAILURE() << "no error";
       } catch (const std::runtime_error& e) {
         const std::string onDisk = (dir_ / "image" / "GUI" / "broken@2x.png").string();
-        EXPECT_EQ(std::string(e.what()), "Image\\GUI\\broken@2x.png (" + onDisk + "): not a PNG picture");
+        EXPECT_EQ(std::string(e.what()), "Image/GUI/broken@2x.png (" + onDisk + "): not a PNG picture");
       }
       continue;
     }

@@ -346,10 +346,42 @@ TEST(WaveReader, AFolderUnderTheFileNameIsNotARegularFile) {
     ReadWaveFile("Sounds\\back.wav", format, data, size, freq);
     ADD_FAILURE() << "a folder was read";
   } catch (const std::system_error& e) {
-    EXPECT_STREQ(e.what(), "cannot open Sounds\\back.wav: not a regular file");
+    EXPECT_STREQ(e.what(), "cannot open Sounds/back.wav: not a regular file");
   }
   EXPECT_EQ(data, nullptr);
   EXPECT_EQ(size, kUnwritten);
   fs::current_path(old);
   fs::remove_all(dir);
+}
+
+// A file of millions of empty chunks would hold up the window while each is walked: the walk
+// stops at kMaxWaveChunks chunks after the fmt chunk, the data chunk counted.
+TEST(WaveReader, WalksAtMostMaxWaveChunks) {
+  const struct {
+    const char* name;
+    int chunks;  // the data chunk first, then empty ones
+    bool taken;
+  } cases[] = {{"one fewer", kMaxWaveChunks - 1, true},
+               {"exactly the bound", kMaxWaveChunks, true},
+               {"one more", kMaxWaveChunks + 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = Head(2, 16) + Chunk("data", kSamples);
+    for (int i = 1; i < c.chunks; ++i) bytes += Chunk("JUNK", "");
+    std::istringstream stream(bytes);
+    ALenum format = kUnwritten;
+    void* const untouched = &format;
+    void* data = untouched;
+    ALsizei size = kUnwritten, freq = kUnwritten;
+    if (c.taken) {
+      EXPECT_TRUE(ReadWave(stream, format, data, size, freq));
+      EXPECT_EQ(size, 8);
+      if (data != untouched) FreeWave(data);
+    } else {
+      // The data chunk's block goes with the error (the leak check sees it).
+      EXPECT_THROW(ReadWave(stream, format, data, size, freq), std::length_error);
+      EXPECT_EQ(data, nullptr);
+      EXPECT_EQ(size, 0);
+    }
+  }
 }

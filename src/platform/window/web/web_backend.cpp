@@ -52,7 +52,7 @@ bool WebBackend::Open() {
     Close();
     return false;
   }
-  listen();
+  listen(true);
   return true;
 }
 
@@ -179,7 +179,7 @@ void WebBackend::Close() {
   if (running_) emscripten_cancel_main_loop();
   running_ = false;
   if (context_ > 0) {
-    unlisten();
+    listen(false);
     emscripten_webgl_make_context_current(0);
     emscripten_webgl_destroy_context(context_);
   }

@@ -42,8 +42,7 @@ class WebBackend final : public WindowBackend {
   static void iterate(void* self);
   void followCanvas();
   void publishFrameTime(double seconds);
-  void listen();
-  void unlisten();
+  void listen(bool on);
 
   FormDriver& driver_;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;

@@ -10,10 +10,10 @@ namespace platform::web {
 
 namespace {
 
-TApplication::TMouseAction actionOf(int eventType) {
-  if (eventType == EMSCRIPTEN_EVENT_MOUSEDOWN) return TApplication::TMouseAction::maDown;
-  if (eventType == EMSCRIPTEN_EVENT_MOUSEUP) return TApplication::TMouseAction::maUp;
-  return TApplication::TMouseAction::maMove;
+TMouseAction actionOf(int eventType) {
+  if (eventType == EMSCRIPTEN_EVENT_MOUSEDOWN) return TMouseAction::maDown;
+  if (eventType == EMSCRIPTEN_EVENT_MOUSEUP) return TMouseAction::maUp;
+  return TMouseAction::maMove;
 }
 
 EM_BOOL onMouse(int eventType, const EmscriptenMouseEvent* e, void* data) {
@@ -72,28 +72,18 @@ EM_BOOL onContextRestored(int, const void*, void* data) {
 
 }  // namespace
 
-void WebBackend::listen() {
-  emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, onMouse);
-  emscripten_set_mousemove_callback(kCanvas, this, EM_TRUE, onMouse);
-  emscripten_set_mouseup_callback(kCanvas, this, EM_TRUE, onMouse);
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
-  emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onFocus);
-  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onFocus);
-  emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibility);
-  emscripten_set_webglcontextlost_callback(kCanvas, this, EM_TRUE, onContextLost);
-  emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_TRUE, onContextRestored);
-}
-
-void WebBackend::unlisten() {
-  emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-  emscripten_set_mousemove_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-  emscripten_set_mouseup_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-  emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-  emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
-  emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-  emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_TRUE, nullptr);
+// Every callback set, or every one taken back.
+void WebBackend::listen(bool on) {
+  void* self = on ? this : nullptr;
+  emscripten_set_mousedown_callback(kCanvas, self, EM_TRUE, on ? onMouse : nullptr);
+  emscripten_set_mousemove_callback(kCanvas, self, EM_TRUE, on ? onMouse : nullptr);
+  emscripten_set_mouseup_callback(kCanvas, self, EM_TRUE, on ? onMouse : nullptr);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, on ? onKey : nullptr);
+  emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, on ? onFocus : nullptr);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, on ? onFocus : nullptr);
+  emscripten_set_visibilitychange_callback(self, EM_TRUE, on ? onVisibility : nullptr);
+  emscripten_set_webglcontextlost_callback(kCanvas, self, EM_TRUE, on ? onContextLost : nullptr);
+  emscripten_set_webglcontextrestored_callback(kCanvas, self, EM_TRUE, on ? onContextRestored : nullptr);
 }
 
 }  // namespace platform::web

@@ -58,6 +58,13 @@ TEST(DisplayScale, XftDpiTable) {
       {"Xft.dpis:\t192\n", std::nullopt},
       {"XXft.dpi:\t192\n", std::nullopt},
       {"Xft.dpi:\n", std::nullopt},
+      // Far beyond any screen, up to where dpi / 96 no longer fits a 64-bit integer and past it.
+      {"Xft.dpi:\t1e18\n", 4},
+      {"Xft.dpi:\t885443715538058346496\n", 4},  // dpi / 96 + 0.5 just below 2^63
+      {"Xft.dpi:\t885443715538058477568\n", 4},  // exactly 96 x 2^63
+      {"Xft.dpi:\t1e300\n", 4},
+      {"Xft.dpi:\t1.7976931348623157e308\n", 4},
+      {"Xft.dpi:\t1e309\n", std::nullopt},  // no finite number
   };
   for (const auto& c : cases) EXPECT_EQ(ScaleFromXResources(c.resources), c.scale) << c.resources;
 }
@@ -106,6 +113,24 @@ TEST(DisplayScale, SettingWinsAndAnInvalidOneFallsBackWithOneLine) {
     } else {
       EXPECT_EQ(warning, "");
     }
+  }
+}
+
+// The warning quotes a short prefix of the setting, nothing in it that a terminal would obey.
+TEST(DisplayScale, AnInvalidSettingIsQuotedShort) {
+  const struct {
+    std::string setting;
+    std::string shown;
+  } cases[] = {
+      {std::string(100000, '5'), '"' + std::string(40, '5') + "\"..."},
+      {"\x1b]0;owned\x07", R"("\x1b]0;owned\x07")"},
+      {"2\n", R"("2\n")"},
+  };
+  for (const auto& c : cases) {
+    std::string warning;
+    EXPECT_EQ(ChooseDisplayScale(c.setting.c_str(), 2, warning), 2);
+    EXPECT_EQ(warning,
+              "CHAINBALLS_SCALE=" + c.shown + " is not a scale from 1 to 4; using the desktop's scale (2)");
   }
 }
 
