@@ -77,51 +77,87 @@ Shape ShapeOf(Voice voice) {
   return {0.005, 1.0, 0.4, 3.0};
 }
 
-// The loudness of a voice held for one length, sample by sample from the note's start, and the
-// voice's own swell (the bell's brightness, the pluck's overtone): the same for every note of
-// that voice and length, so it is filled in once, as far as the notes have needed it.
+// The loudness of a voice held for one length, sample by sample from the note's start: the
+// same for every note of that voice and length, so it is filled in once, as far as the notes
+// have needed it.
 struct Envelope {
   Voice voice;
   double held;
-  std::size_t count;  // the most a note may ring: held and tail
-  std::size_t end;    // where the note stops, once `ended`: count, or where it fell silent
+  std::size_t count;   // the most a note may ring: held and tail
+  std::size_t length;  // how long it rings: count, or up to the first silent sample
+  std::size_t end;     // where the note stops, once `ended`
   bool ended = false;
   std::size_t users = 0;  // notes still to be rendered with it
-  std::vector<double> level, swell;
+  std::vector<double> level;
 
   Envelope(Voice v, double heldFor)
       : voice(v),
         held(heldFor),
         count(static_cast<std::size_t>((heldFor + ShapeOf(v).tail) * kRate)),
+        length(Length()),
         end(count) {}
+
+  // The loudness t seconds after the start.
+  double At(double t) const {
+    const Shape s = ShapeOf(voice);
+    double env = std::min(1.0, t / s.attack) * std::exp(-t / s.decay);
+    if (t > held) env *= std::exp(-(t - held) / (s.release / 4.6));  // about -40 dB by `release`
+    return env;
+  }
+  // Past the attack the note fades for good: where it falls below hearing it stops.
+  bool Silent(double env, double t) const { return env < 1e-5 && t > ShapeOf(voice).attack; }
 
   // Works out the samples up to `to` (or to the end).
   void Fill(std::size_t to) {
-    const Shape s = ShapeOf(voice);
+    if (level.capacity() == 0) level.reserve(length);
     to = std::min(to, count);
-    if (level.capacity() < to) {
-      level.reserve(count);
-      if (voice == Voice::bell || voice == Voice::pluck) swell.reserve(count);
-    }
     while (!ended && level.size() < to) {
       const std::size_t n = level.size();
       const double t = Seconds(n);
-      double env = std::min(1.0, t / s.attack) * std::exp(-t / s.decay);
-      if (t > held) env *= std::exp(-(t - held) / (s.release / 4.6));  // about -40 dB by `release`
-      if (env < 1e-5 && t > s.attack) {
+      const double env = At(t);
+      if (Silent(env, t)) {
         end = n;
         ended = true;
         break;
       }
       level.push_back(env);
-      if (voice == Voice::bell) swell.push_back(1.1 * std::exp(-t / 0.35) + 0.12);
-      if (voice == Voice::pluck) swell.push_back(0.35 * std::exp(-t / 0.12));
     }
     if (level.size() == count) ended = true;
   }
-  void Release() {
-    level = {};
-    swell = {};
+
+ private:
+  // How many samples a note rings, so the level takes just that much memory (a page's memory
+  // never shrinks): past the attack the loudness only falls, so halving finds the first
+  // silent sample. Fill decides by itself; this only sizes.
+  // (Needs voice, held and count set.)
+  std::size_t Length() const {
+    std::size_t lo = 0, hi = count;  // the first silent sample lies in [lo, hi]; count: none
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      const double t = Seconds(mid);
+      if (Silent(At(t), t))
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    return lo;
+  }
+};
+
+// A voice's own swell, sample by sample from the note's start, whatever the held length: the
+// bell's brightness, the pluck's overtone.
+struct Swell {
+  std::vector<double> values;
+  std::size_t users = 0;    // notes of the voice still to be rendered
+  std::size_t longest = 0;  // samples of the longest of them
+
+  void Fill(Voice voice, std::size_t to) {
+    if (voice != Voice::bell && voice != Voice::pluck) return;
+    if (values.capacity() == 0) values.reserve(longest);
+    while (values.size() < to) {
+      const double t = Seconds(values.size());
+      values.push_back(voice == Voice::bell ? 1.1 * std::exp(-t / 0.35) + 0.12 : 0.35 * std::exp(-t / 0.12));
+    }
   }
 };
 
@@ -150,7 +186,8 @@ void Render(const Note& note, const Envelope& e, std::size_t from, std::size_t t
   }
 }
 
-void RenderNote(const Note& note, const Envelope& e, std::size_t from, std::size_t to, Mix& mix) {
+void RenderNote(const Note& note, const Envelope& e, const Swell& swell, std::size_t from, std::size_t to,
+                Mix& mix) {
   const SineTable& sine = Sine();
   const double f = note.f;
   switch (note.voice) {
@@ -171,7 +208,7 @@ void RenderNote(const Note& note, const Envelope& e, std::size_t from, std::size
     }
     case Voice::bell: {  // gentle two-operator FM: bright at the strike, mellow as it rings
       const double high = 4 * f;
-      const double* index = e.swell.data();
+      const double* index = swell.values.data();
       Render(note, e, from, to, mix, [&](double t, std::size_t n) {
         const double ft = f * t;
         return sine(ft + index[n] * sine(ft) / (2 * kPi)) + 0.08 * sine(high * t);
@@ -180,7 +217,7 @@ void RenderNote(const Note& note, const Envelope& e, std::size_t from, std::size
     }
     case Voice::pluck: {
       const double octave = 2 * f;
-      const double* overtone = e.swell.data();
+      const double* overtone = swell.values.data();
       Render(note, e, from, to, mix,
              [&](double t, std::size_t n) { return sine(f * t) + overtone[n] * sine(octave * t); });
       break;
@@ -265,6 +302,9 @@ constexpr int kPluckOrder[kBeatsPerChord] = {0, 2, 1, 3, 2, 1, 3, 2};
 struct Score {
   std::vector<Note> notes;
   std::vector<Envelope> envelopes;
+  std::array<Swell, 4> swells;  // by voice
+
+  Swell& SwellOf(Voice voice) { return swells[static_cast<std::size_t>(voice)]; }
 
   // start and held in seconds; pan from -1 (left) to 1 (right)
   void Add(Voice voice, double start, double held, int midi, double gain, double pan) {
@@ -272,6 +312,9 @@ struct Score {
     while (e < envelopes.size() && !(envelopes[e].voice == voice && envelopes[e].held == held)) ++e;
     if (e == envelopes.size()) envelopes.emplace_back(voice, held);
     ++envelopes[e].users;
+    Swell& swell = SwellOf(voice);
+    ++swell.users;
+    swell.longest = std::max(swell.longest, envelopes[e].length);
     const double a = (pan + 1) * kPi / 4;
     notes.push_back(
         {voice, static_cast<std::size_t>(start * kRate), pitch(midi), gain, std::cos(a), std::sin(a), e});
@@ -350,12 +393,16 @@ struct TuneComposer::Work {
     const std::size_t to = at + std::min(budget, e.count - at);
     e.Fill(to);
     const std::size_t stop = std::min(to, e.level.size());
-    RenderNote(n, e, at, stop, mix);
+    Swell& swell = score.SwellOf(n.voice);
+    swell.Fill(n.voice, stop);
+    RenderNote(n, e, swell, at, stop, mix);
     const std::size_t did = stop - at;
     at = stop;
     if (at == e.count || (e.ended && at == e.end)) {
       done += static_cast<double>(e.count - at);  // the silent rest counts as done
-      if (--e.users == 0) e.Release();
+      // Worked-out values nothing will read again go at once: the page's memory is the limit.
+      if (--e.users == 0) e.level = {};
+      if (--swell.users == 0) swell.values = {};
       at = 0;
       if (++note == score.notes.size()) section = Section::room;
     }

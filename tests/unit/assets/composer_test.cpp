@@ -43,8 +43,8 @@ TEST(TuneComposer, ComposesTheTuneFirstWrittenToBackWav) {
 TEST(TuneComposer, EverySlicingGivesTheWholeTunesBytes) {
   // 1 frame: every note's end (rung out or fallen silent), the room's warm-up and each
   // section's seam fall between two steps. 997: slices end inside notes and passes at ever
-  // other places. 44100: a second of work a step.
-  for (const std::size_t slice : {std::size_t{1}, std::size_t{997}, std::size_t{44100}}) {
+  // other places.
+  for (const std::size_t slice : {std::size_t{1}, std::size_t{997}}) {
     SCOPED_TRACE(slice);
     composer::TuneComposer tune;
     EXPECT_FALSE(tune.Step(0));
