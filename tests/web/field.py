@@ -54,6 +54,18 @@ def field_shown(image):
     return plain >= 0.7 * len(points)
 
 
+def wait_for_field(browser, timeout=30.0):
+    """Waits until the splash has gone (it lasts 40 timer ticks: longer on a busy machine, whose
+    late ticks merge); returns the first picture of the field, or None."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        image = shot(browser)
+        if field_shown(image):
+            return image
+        time.sleep(0.3)
+    return None
+
+
 def score_line(image):
     """The score line's pixels, to compare one moment with another."""
     width, height, pixel = image
@@ -127,3 +139,10 @@ class Checks:
         if not ok:
             self.failures.append(self.prefix + what)
         return ok
+
+    def status(self):
+        """The test's exit status, after a line that counts what failed."""
+        if self.failures:
+            print("%d failed" % len(self.failures))
+            return 1
+        return 0

@@ -25,7 +25,7 @@ def play(browser, base, checks, shots_dir):
     if not checks.expect(browser.wait_for("window.chainballsFrames || null", timeout=60) is not None,
                          "the game runs its main loop in the page"):
         return
-    time.sleep(field.SPLASH_SECONDS + 1.0)  # past the splash
+    checks.expect(field.wait_for_field(browser) is not None, "the splash gives way to the field")
     page = browser.screenshot()
     if shots_dir:
         with open(os.path.join(shots_dir, "web-page.png"), "wb") as f:
@@ -72,10 +72,7 @@ def main():
     with chromium.serve(folder) as base:
         with chromium.Browser(pixel_ratio=1) as browser:
             play(browser, base, checks, shots_dir)
-    if checks.failures:
-        print("%d failed" % len(checks.failures))
-        return 1
-    return 0
+    return checks.status()
 
 
 if __name__ == "__main__":

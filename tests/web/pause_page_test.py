@@ -9,9 +9,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import chromium  # noqa: E402
-from game_page_test import Checks, balls, score_line_drawn, shot  # noqa: E402
+import field  # noqa: E402
+from field import Checks, balls, shot  # noqa: E402
+from game_page_test import score_line_drawn  # noqa: E402
 
-SPLASH_SECONDS = 4.0
 HIDDEN_SECONDS = 15.0
 
 # Every audio context the page makes, for the test to read its clock.
@@ -118,15 +119,12 @@ def main():
                 time.sleep(0.2)
             if checks.expect(browser.script("return window.chainballsFrames || null") is not None,
                              "the game runs its main loop in the page"):
-                time.sleep(SPLASH_SECONDS + 1.0)
+                checks.expect(field.wait_for_field(browser) is not None, "the splash gives way to the field")
                 hide_and_show(browser, checks)
                 lose_context(browser, checks, shots_dir)
             errors = browser.errors()
             checks.expect(not errors, "no console error %s" % [e["message"] for e in errors])
-    if checks.failures:
-        print("%d failed" % len(checks.failures))
-        return 1
-    return 0
+    return checks.status()
 
 
 if __name__ == "__main__":

@@ -371,10 +371,7 @@ def main():
         os.makedirs(shots_dir, exist_ok=True)
     checks = field.Checks(run + ": ")
     {"portrait": portrait, "landscape": landscape, "no-webgl": no_webgl}[run](folder, shots_dir, checks)
-    if checks.failures:
-        print("%d failed" % len(checks.failures))
-        return 1
-    return 0
+    return checks.status()
 
 
 if __name__ == "__main__":
