@@ -46,6 +46,8 @@ bool WebBackend::Open() {
   attributes.depth = EM_FALSE;  // the renderer orders sprites itself
   attributes.stencil = EM_FALSE;
   attributes.antialias = EM_FALSE;
+  // The page made the canvas's context already, with these same attributes (its WebGL 2 check):
+  // a change here goes there too.
   context_ = emscripten_webgl_create_context(kCanvas, &attributes);
   if (context_ <= 0 || emscripten_webgl_make_context_current(context_) != EMSCRIPTEN_RESULT_SUCCESS) {
     ReportLine("WebGL 2 is not available in this browser");
