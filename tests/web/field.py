@@ -1,5 +1,7 @@
 """The game's field as the page tests see it: the canvas resampled to the game's client pixels,
 the balls found in it, a ball set off where it will be, the score line."""
+import os
+import sys
 import time
 
 import chromium
@@ -10,6 +12,16 @@ FIELD_BOTTOM = 400          # the bar starts below; balls are looked for above
 SCORE_BOX = (170, 402, 520, 446)  # where the score line sits in the bar (x0, y0, x1, y1)
 RESTART = (80, 430)         # the restart button's centre
 SPLASH_SECONDS = 4.0        # the splash's 40 ticks of 100 ms
+
+
+def page_arguments():
+    """The page's folder and the folder for screenshots (made; None when not asked for) a test
+    is started with: <build/web folder> [<folder for screenshots>]."""
+    folder = sys.argv[1]
+    shots_dir = sys.argv[2] if len(sys.argv) > 2 else None
+    if shots_dir:
+        os.makedirs(shots_dir, exist_ok=True)
+    return folder, shots_dir
 
 
 def shot(browser):

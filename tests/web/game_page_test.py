@@ -64,10 +64,7 @@ def play(browser, base, checks, shots_dir):
 
 
 def main():
-    folder = sys.argv[1]
-    shots_dir = sys.argv[2] if len(sys.argv) > 2 else None
-    if shots_dir:
-        os.makedirs(shots_dir, exist_ok=True)
+    folder, shots_dir = field.page_arguments()
     checks = Checks()
     with chromium.serve(folder) as base:
         with chromium.Browser(pixel_ratio=1) as browser:

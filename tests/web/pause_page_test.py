@@ -105,10 +105,7 @@ def lose_context(browser, checks, shots_dir):
 
 
 def main():
-    folder = sys.argv[1]
-    shots_dir = sys.argv[2] if len(sys.argv) > 2 else None
-    if shots_dir:
-        os.makedirs(shots_dir, exist_ok=True)
+    folder, shots_dir = field.page_arguments()
     checks = Checks()
     with chromium.serve(folder) as base:
         with chromium.Browser(pixel_ratio=1, flags=["--autoplay-policy=no-user-gesture-required"]) as browser:
