@@ -4,13 +4,15 @@
 #include <string>
 
 #include "app/data_dir.h"
+#include "app/report.h"
 #include "app/uMain.h"
 #include "platform/system/quote.h"
 #include "platform/window/application.h"
+#include "platform/window/display_scale.h"
 
 namespace {
 
-// Says what the manual page says, in short.
+// Says what the manual page says, in short (the scale's limits filled in).
 constexpr const char* kUsage =
     "usage: chainballs [-h | --help | --version]\n"
     "Set off one ball with a click and catch the rest in a chain reaction.\n"
@@ -27,11 +29,15 @@ constexpr const char* kUsage =
     "The game takes no other options.\n"
     "\n"
     "Environment:\n"
-    "  CHAINBALLS_SCALE   display scale, 1 to 4 (unset: the desktop's own scale)\n"
+    "  CHAINBALLS_SCALE   display scale, %d to %d (unset: the desktop's own scale)\n"
     "\n"
     "Exit status: 0 when ended, 1 when the game cannot start (no display, no OpenGL 3.3,\n"
     "no data folder, a damaged picture; a failed write of the help or version),\n"
     "2 for an unknown option.\n";
+
+void printUsage(std::FILE* to) {
+  std::fprintf(to, kUsage, platform::kMinDisplayScale, platform::kMaxDisplayScale);
+}
 
 // What was printed must have arrived: a full disk or a closed stream is said, as coreutils say
 // it, and the status is 1.
@@ -40,8 +46,8 @@ int FinishOutput() {
   const int error = errno;  // the failed write's, kept from when it happened
   if (!failed && std::fclose(stdout) == 0) return 0;
   const int reason = failed ? error : errno;
-  std::fprintf(stderr, "chainballs: write error%s%s\n", reason != 0 ? ": " : "",
-               reason != 0 ? std::strerror(reason) : "");
+  app::Reporter().Report(std::string("write error") + (reason != 0 ? ": " : "") +
+                         (reason != 0 ? std::strerror(reason) : ""));
   return 1;
 }
 
@@ -54,7 +60,7 @@ int main(int argc, char** argv) {
     const bool version = std::strcmp(argv[1], "--version") == 0;
     errno = 0;
     if (argc == 2 && help) {
-      std::fputs(kUsage, stdout);
+      printUsage(stdout);
       return FinishOutput();
     }
     if (argc == 2 && version) {
@@ -62,12 +68,12 @@ int main(int argc, char** argv) {
       return FinishOutput();
     }
     const char* unknown = help || version ? argv[2] : argv[1];
-    std::fprintf(stderr, "chainballs: unknown option %s\n%s", platform::QuoteForMessage(unknown).c_str(),
-                 kUsage);
+    app::Reporter().Report("unknown option " + platform::QuoteForMessage(unknown));
+    printUsage(stderr);
     return 2;
   }
   const app::DataFolderSearch data = app::EnterDataFolder();
-  platform::TApplication application;
+  platform::TApplication application(app::Reporter());
   const bool opened = application.Initialize();
   // Without its pictures the game would open blank: it says where it looked, in the box where
   // a display is open (one line on stderr either way), and does not start.
@@ -76,7 +82,7 @@ int main(int argc, char** argv) {
     if (opened)
       application.ShowException(message);
     else
-      std::fprintf(stderr, "chainballs: %s\n", message.c_str());
+      app::Reporter().Report(message);
     return 1;
   }
   if (!opened) return 1;
