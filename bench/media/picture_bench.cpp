@@ -17,6 +17,7 @@
 #include "peak_memory.h"
 #include "platform/scene/sprites.h"
 #include "platform/window/application.h"
+#include "platform/window/client_size.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -62,9 +63,10 @@ class PictureForm : public TForm {
   }
   TGLHUDSprite* Show(TGLTextureImageAlpha alpha) {
     auto* s = scene.AddNewChild<TGLHUDSprite>();
-    s->Position = {344, 223, 0};
-    s->Width = 688;
-    s->Height = 446;
+    // Over the whole client area.
+    s->Position = {platform::kClientWidth / 2.0f, platform::kClientHeight / 2.0f, 0};
+    s->Width = platform::kClientWidth;
+    s->Height = platform::kClientHeight;
     s->Material.Texture.ImageAlpha = alpha;
     return s;
   }

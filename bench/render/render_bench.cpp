@@ -14,6 +14,7 @@
 #include "platform/scene/sprites.h"
 #include "platform/text/bitmap_font.h"
 #include "platform/window/application.h"
+#include "platform/window/client_size.h"
 #include "ratio_reporter.h"
 #include "support/allocation_counter.h"
 
@@ -83,7 +84,7 @@ class BenchForm : public TForm {
       s->Material.FrontProperties.Diffuse = {1, 1, 1, 1};
       s->Material.Texture.SetImage(GuiPicture(w, h, round));
     };
-    hud(344, 430, 688, 35, false);
+    hud(platform::kClientWidth / 2.0f, 430, platform::kClientWidth, 35, false);  // the bar across the field
     hud(32, 430, 32, 32, true);
     hud(80, 430, 32, 32, true);
     hud(656, 430, 32, 32, true);

@@ -45,7 +45,8 @@ inline std::uint32_t BigEndian32(const std::uint8_t* p) {
 
 // The sides the first chunk declares, read from the bytes after the signature; false when
 // they are fewer than kIhdrSizeBytes or the chunk is not IHDR.
-inline bool IhdrSize(const std::uint8_t* chunk, std::size_t size, std::uint32_t& width, std::uint32_t& height) {
+inline bool IhdrSize(const std::uint8_t* chunk, std::size_t size, std::uint32_t& width,
+                     std::uint32_t& height) {
   if (size < kIhdrSizeBytes || std::memcmp(chunk + 4, "IHDR", 4) != 0) return false;
   width = BigEndian32(chunk + 8);
   height = BigEndian32(chunk + 12);
@@ -54,16 +55,16 @@ inline bool IhdrSize(const std::uint8_t* chunk, std::size_t size, std::uint32_t&
 
 inline void CheckPngSides(std::uint32_t width, std::uint32_t height) {
   if (width > kMaxPngSide || height > kMaxPngSide)
-    throw PngError("picture too large: " + std::to_string(width) + " x " + std::to_string(height) + " (limit " +
-                   std::to_string(kMaxPngSide) + " x " + std::to_string(kMaxPngSide) + ")");
+    throw PngError("picture too large: " + std::to_string(width) + " x " + std::to_string(height) +
+                   " (limit " + std::to_string(kMaxPngSide) + " x " + std::to_string(kMaxPngSide) + ")");
 }
 
 // decodedBytes: what the picture's pixels take once decoded.
 inline void CheckPngDecodedBytes(std::uint32_t width, std::uint32_t height, std::size_t decodedBytes) {
   if (decodedBytes > kMaxPngBytes)
-    throw PngError("picture too large: " + std::to_string(width) + " x " + std::to_string(height) + " takes " +
-                   std::to_string((decodedBytes + (std::size_t{1} << 20) - 1) >> 20) + " MiB decoded (limit " +
-                   std::to_string(kMaxPngBytes >> 20) + " MiB)");
+    throw PngError("picture too large: " + std::to_string(width) + " x " + std::to_string(height) +
+                   " takes " + std::to_string((decodedBytes + (std::size_t{1} << 20) - 1) >> 20) +
+                   " MiB decoded (limit " + std::to_string(kMaxPngBytes >> 20) + " MiB)");
 }
 
 // Bytes a pixel takes once decoded as the desktop decoder keeps it (palette to RGB, tRNS

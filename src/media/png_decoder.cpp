@@ -24,7 +24,6 @@ constexpr png_alloc_size_t kChunkMallocMax = 8u << 20;
 // header that promises more than the data holds still costs only what the data decodes to.
 constexpr std::size_t kRowBatchBytes = 1u << 20;
 
-
 // Everything libpng's callbacks touch. Plain data only: libpng leaves through longjmp,
 // which must never skip a destructor.
 struct Source {
@@ -130,7 +129,8 @@ bool ReadEnd(png_structp png) {
 
 [[noreturn]] void Fail(const Source& src) {
   std::uint32_t width = 0, height = 0;
-  if (IhdrSize(src.head, std::min(src.delivered, kIhdrSizeBytes), width, height)) CheckPngSides(width, height);
+  if (IhdrSize(src.head, std::min(src.delivered, kIhdrSizeBytes), width, height))
+    CheckPngSides(width, height);
   if (src.truncated) throw PngError("truncated PNG picture");
   throw PngError(std::string("damaged PNG picture (") + src.message + ")");
 }

@@ -1,16 +1,17 @@
-// The bar along the bottom of the window: the panel (688 x 35) and the three 32 x 32 buttons
-// (exit, next level, restart), each in its normal, pressed and roll-over look. Every picture
-// is drawn at a whole scale factor s: s times the pixel size, the same drawing.
+// The bar along the bottom of the window: the panel (the client area wide, 35 high) and the three 32 x 32
+// buttons (exit, next level, restart), each in its normal, pressed and roll-over look. Every picture is drawn
+// at a whole scale factor s: s times the pixel size, the same drawing.
 #include <cmath>
 #include <string>
 
 #include "common.h"
+#include "platform/window/client_size.h"
 
 namespace assetgen {
 
 namespace {
 
-constexpr int kPanelW = 688, kPanelH = 35;
+constexpr int kPanelW = platform::kClientWidth, kPanelH = 35;
 constexpr int kButton = 32;
 constexpr double kPi = 3.14159265358979323846;
 

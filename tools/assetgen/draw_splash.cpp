@@ -1,6 +1,6 @@
 // The two splash pictures, stored in the executable as JPEG byte arrays:
-// the logo (400 x 400, shown stretched over the window) and the title card (688 x 446, unscaled),
-// each once more at twice the size for screens with two or more pixels to a client pixel.
+// the logo (400 x 400, shown stretched over the window) and the title card (the client area's size,
+// unscaled), each once more at twice the size for screens with two or more pixels to a client pixel.
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -8,16 +8,18 @@
 #include <vector>
 
 #include "common.h"
+#include "platform/window/client_size.h"
 
 namespace assetgen {
 
 namespace {
 
 constexpr int kLogoSize = 400;
-// The logo is stretched over the window's client area when shown; it is drawn in those
-// proportions and squeezed into the square, so the stretch gives round balls back.
-constexpr double kLogoShownW = 686, kLogoShownH = 444;
-constexpr int kTitleW = 688, kTitleH = 446;
+// The logo is stretched over the client area inside the splash panel's one-pixel bevel when
+// shown; it is drawn in those proportions and squeezed into the square, so the stretch gives
+// round balls back.
+constexpr double kLogoShownW = platform::kClientWidth - 2, kLogoShownH = platform::kClientHeight - 2;
+constexpr int kTitleW = platform::kClientWidth, kTitleH = platform::kClientHeight;
 constexpr int kJpegQuality = 92;
 
 struct Blast {

@@ -17,8 +17,8 @@ FontAtlas LoadGlyphs(const TGLWindowsBitmapFont& font) {
       atlas.pixelScale != font.PixelScale())
     throw std::runtime_error("font atlas " + name + ": drawn for height " + std::to_string(atlas.height) +
                              ", codes " + std::to_string(atlas.firstChar) + ".." +
-                             std::to_string(atlas.lastChar) + " at scale " + std::to_string(atlas.pixelScale) +
-                             ", not for this font");
+                             std::to_string(atlas.lastChar) + " at scale " +
+                             std::to_string(atlas.pixelScale) + ", not for this font");
   return atlas;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/splash_pictures.h"
+#include "platform/window/client_size.h"
 #include "png_writer.h"
 
 namespace fs = std::filesystem;
@@ -278,7 +279,7 @@ fs::path gui_file(const fs::path& data, const std::string& name) {
 
 TEST(GuiPictures, PanelCoversTheBarWithItsOwnAlpha) {
   const Rgba img = read_png(gui_file("data", "panel"));
-  ASSERT_EQ(img.width, 688);
+  ASSERT_EQ(img.width, platform::kClientWidth);
   ASSERT_EQ(img.height, 35);
   for (int y = 0; y < img.height; ++y)
     for (int x = 0; x < img.width; x += 7) ASSERT_GT(img.at(x, y)[3], 200) << x << "," << y;
@@ -398,9 +399,9 @@ TEST(SplashPictures, DecodeToTheirSizesWithDarkDetailedContent) {
   };
   const Case cases[] = {
       {"logo", SplashPicture::logo, false, 400, 400},
-      {"title", SplashPicture::title, false, 688, 446},
+      {"title", SplashPicture::title, false, platform::kClientWidth, platform::kClientHeight},
       {"logo@2x", SplashPicture::logo, true, 800, 800},
-      {"title@2x", SplashPicture::title, true, 1376, 892},
+      {"title@2x", SplashPicture::title, true, 2 * platform::kClientWidth, 2 * platform::kClientHeight},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -66,7 +66,8 @@ TEST(PngChecks, SignatureFirstChunkAndBoundsEachAtTheirEdge) {
       {"last_signature_byte_wrong", lastSignatureByte, "not a PNG picture", true},
       {"jpeg", JpegBytes(), "not a PNG picture", true},
       {"cut_before_the_colour_type", Cut(small, 25), "truncated PNG picture", true},
-      {"another_chunk_first", HeaderPng(4, 4, 8, kRgba, "tEXt"), "damaged PNG picture (no IHDR chunk first)", false},
+      {"another_chunk_first", HeaderPng(4, 4, 8, kRgba, "tEXt"), "damaged PNG picture (no IHDR chunk first)",
+       false},
       {"zero_width", HeaderPng(0, 4, 8, kRgba), "damaged PNG picture (unexpected layout)", false},
       {"no_such_colour_type", HeaderPng(4, 4, 8, 5), "damaged PNG picture (unexpected layout)", false},
       // Sides: the limit itself passes, one more is refused, either way round.
@@ -76,8 +77,8 @@ TEST(PngChecks, SignatureFirstChunkAndBoundsEachAtTheirEdge) {
       // Decoded bytes: exactly 64 MiB passes, a row more is refused; the pixel's bytes count.
       {"grey_at_the_byte_bound", HeaderPng(8192, 8192, 8, kGrey), "", false},
       {"rgba_at_the_byte_bound", HeaderPng(4096, 4096, 8, kRgba), "", false},
-      {"rgba_a_row_over", HeaderPng(4096, 4097, 8, kRgba), tooLarge + "4096 x 4097 takes 65 MiB decoded (limit 64 MiB)",
-       true},
+      {"rgba_a_row_over", HeaderPng(4096, 4097, 8, kRgba),
+       tooLarge + "4096 x 4097 takes 65 MiB decoded (limit 64 MiB)", true},
       {"rgba16_at_the_byte_bound", HeaderPng(4096, 2048, 16, kRgba), "", false},
       {"rgba16_a_row_over", HeaderPng(4096, 2049, 16, kRgba),
        tooLarge + "4096 x 2049 takes 65 MiB decoded (limit 64 MiB)", true},
@@ -85,8 +86,8 @@ TEST(PngChecks, SignatureFirstChunkAndBoundsEachAtTheirEdge) {
       {"palette_as_rgb", HeaderPng(8192, 2730, 8, kPalette), "", false},
       {"palette_a_row_over", HeaderPng(8192, 2731, 8, kPalette),
        tooLarge + "8192 x 2731 takes 65 MiB decoded (limit 64 MiB)", true},
-      {"rgb_a_row_over", HeaderPng(8192, 2731, 8, kRgb), tooLarge + "8192 x 2731 takes 65 MiB decoded (limit 64 MiB)",
-       true},
+      {"rgb_a_row_over", HeaderPng(8192, 2731, 8, kRgb),
+       tooLarge + "8192 x 2731 takes 65 MiB decoded (limit 64 MiB)", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
