@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace assetgen {
+#include "outputs.h"
 
-namespace fs = std::filesystem;
+namespace assetgen {
 
 // ---- colours -------------------------------------------------------------------------------
 
@@ -125,47 +125,43 @@ std::string byte_array_source(std::string_view name, const std::vector<unsigned 
 
 // ---- the pictures --------------------------------------------------------------------------
 
-// Image/spheres/sp0.png .. sp3.png under the data folder.
+// The ball pictures under the data folder.
 void write_ball_pictures(const fs::path& data_dir);
-// Image/GUI/panel.png and the nine button pictures <exit|next|restart>_btn_<normal|press|
-// rollover>.png under the data folder, each also as name@2x.png at twice the size; the single
-// pictures below draw at s times the size.
+// The panel and the nine button pictures under the data folder, each also as its twin at
+// twice the size; the single pictures below draw at s times the size.
 void write_gui_pictures(const fs::path& data_dir);
 void write_panel_picture(const fs::path& file, int s);
 void write_button_picture(const fs::path& file, const std::string& button, const std::string& look, int s);
-// splash_pictures.cpp: the logo and the title card as JPEG byte arrays, each also at twice the
-// size for dense screens; the same JPEGs as files under splash/; and splash_pictures_web.cpp,
-// the browser's, which reads them from <kWebSplashFolder>/<name>.jpg in its data. With a
-// preview folder, also the pictures as PNG there (the logo once more as the window shows it),
-// for looking at.
-inline constexpr const char* kWebSplashFolder = "Splash";
+// The splash source: the logo and the title card as JPEG byte arrays, each also at twice the
+// size for dense screens; the same JPEGs as files under splash/; and the browser's splash
+// source, which reads them from <kWebSplashFolder>/<name>.jpg in its data. With a preview
+// folder, also the pictures as PNG there (the logo once more as the window shows it), for
+// looking at.
 void write_splash_source(const fs::path& generated_dir, const fs::path& preview_dir = {});
-// The application icon as hicolor/<n>x<n>/apps/chainballs.png under icon_root, for the menus.
+// The application icon in the hicolor sizes under icon_root, for the menus.
 void write_icons(const fs::path& icon_root);
-// The same icon for a web app manifest: icon-192.png and icon-512.png, and
-// icon-maskable-512.png (the tile to the edges, the rings inside the middle circle) for
-// launchers that cut their own shape, under page_dir.
+// The same icon for the page (its own icon, and the web app manifest's at 192 and 512 pixels,
+// and a maskable one: the tile to the edges, the rings inside the middle circle, for
+// launchers that cut their own shape) under page_dir.
 void write_web_app_icons(const fs::path& page_dir);
-// window_icon.cpp: the same icon as straight RGBA bytes, for the window itself.
+// The window icon's source: the same icon as straight RGBA bytes, for the window itself.
 void write_window_icon_source(const fs::path& generated_dir);
 
 // ---- the tune (compose_tune.cpp) -----------------------------------------------------------
 
 // Under the data folder: the looping background tune, 16-bit stereo 44.1 kHz.
-inline constexpr const char* kTuneFile = "Sounds/back.wav";
 void write_tune(const fs::path& data_dir);
 
 // ---- the browser's data --------------------------------------------------------------------
 
 // The bitmap font's atlas at a pixel scale for builds without FreeType (the browser), drawn by
-// the game's own rasteriser: Font/score.atlas (scale 1) or Font/score@<scale>x.atlas under
-// out_dir.
+// the game's own rasteriser, under out_dir.
 void write_font_atlas(const fs::path& out_dir, int scale);
 
-// out_dir, emptied first, as a page drawing at `scale` reads its data: every file of the data
-// folder but the tune, each picture as the game's lookup finds it at that scale (the @2x twin
-// where it has one and the scale is 2 or more, else the plain file), the font's atlas at that
-// scale and the splash JPEGs of that density under <kWebSplashFolder>/.
+// out_dir, emptied first, as a page drawing at `scale` reads its data: every picture of the
+// data folder as the game's lookup finds it at that scale (the @2x twin where it has one and
+// the scale is 2 or more, else the plain file), the font's atlas at that scale and the splash
+// JPEGs of that density under <kWebSplashFolder>/; not the tune (the page composes it).
 void write_web_data(const fs::path& out_dir, int scale, const fs::path& data_dir,
                     const fs::path& generated_dir);
 

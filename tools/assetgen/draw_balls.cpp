@@ -77,15 +77,15 @@ void draw_bubble(cairo_t* cr, double cx, double cy, double r, Rgb c) {
 }  // namespace
 
 void write_ball_pictures(const fs::path& data_dir) {
-  const fs::path dir = data_dir / "Image" / "spheres";
-  ensure_dir(dir);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kBallPictureCount; ++i) {
+    const fs::path file = data_dir / ball_picture_file(i);
+    ensure_dir(file.parent_path());
     Surface s = make_surface(kBallPicture, kBallPicture);
     {
       Context cr = make_context(s.get());
       draw_bubble(cr.get(), kBallPicture / 2.0, kBallPicture / 2.0, kBallRadius, kBallColours[i]);
     }
-    write_png(s.get(), dir / ("sp" + std::to_string(i) + ".png"));
+    write_png(s.get(), file);
   }
 }
 

@@ -179,15 +179,13 @@ void write_button_picture(const fs::path& file, const std::string& button, const
 }
 
 void write_gui_pictures(const fs::path& data_dir) {
-  const fs::path dir = data_dir / "Image" / "GUI";
-  ensure_dir(dir);
-  // The ordinary set, and beside it "name@2x.png" drawn at twice the size for dense screens.
+  ensure_dir((data_dir / panel_picture_file(1)).parent_path());
+  // The ordinary set, and beside it the twins drawn at twice the size for dense screens.
   for (const int s : {1, 2}) {
-    const std::string suffix = s == 1 ? ".png" : "@2x.png";
-    write_panel_picture(dir / ("panel" + suffix), s);
-    for (const char* button : {"exit", "next", "restart"})
-      for (const char* look : {"normal", "press", "rollover"})
-        write_button_picture(dir / (std::string(button) + "_btn_" + look + suffix), button, look, s);
+    write_panel_picture(data_dir / panel_picture_file(s), s);
+    for (const char* button : kGuiButtons)
+      for (const char* look : kGuiLooks)
+        write_button_picture(data_dir / button_picture_file(button, look, s), button, look, s);
   }
 }
 

@@ -171,7 +171,7 @@ void write_splash_source(const fs::path& generated_dir, const fs::path& preview_
   Surface title2x = draw_title(2);
   if (!preview_dir.empty()) {
     ensure_dir(preview_dir);
-    write_png(logo.get(), preview_dir / "splash_logo.png");
+    write_png(logo.get(), preview_dir / kPreviewLogo);
     // The logo as the window shows it: stretched over the client area.
     Surface shown = make_surface(static_cast<int>(kLogoShownW), static_cast<int>(kLogoShownH));
     {
@@ -180,10 +180,10 @@ void write_splash_source(const fs::path& generated_dir, const fs::path& preview_
       cairo_set_source_surface(cr.get(), logo.get(), 0, 0);
       cairo_paint(cr.get());
     }
-    write_png(shown.get(), preview_dir / "splash_logo_shown.png");
-    write_png(title.get(), preview_dir / "splash_title.png");
-    write_png(logo2x.get(), preview_dir / "splash_logo@2x.png");
-    write_png(title2x.get(), preview_dir / "splash_title@2x.png");
+    write_png(shown.get(), preview_dir / kPreviewLogoShown);
+    write_png(title.get(), preview_dir / kPreviewTitle);
+    write_png(logo2x.get(), preview_dir / kPreviewLogo2x);
+    write_png(title2x.get(), preview_dir / kPreviewTitle2x);
   }
   const std::vector<unsigned char> jpegs[] = {encode_jpeg(logo.get(), kJpegQuality),
                                               encode_jpeg(title.get(), kJpegQuality),
@@ -191,18 +191,19 @@ void write_splash_source(const fs::path& generated_dir, const fs::path& preview_
                                               encode_jpeg(title2x.get(), kJpegQuality)};
   const char* const names[] = {"kSplashLogoJpeg", "kSplashTitleJpeg", "kSplashLogoJpeg2x",
                                "kSplashTitleJpeg2x"};
-  const char* const files[] = {"logo.jpg", "title.jpg", "logo@2x.jpg", "title@2x.jpg"};
+  const std::string files[] = {splash_jpeg_file("logo", 1), splash_jpeg_file("title", 1),
+                               splash_jpeg_file("logo", 2), splash_jpeg_file("title", 2)};
   std::string src =
       "// Drawn by tools/assetgen at build time; do not edit.\n"
       "#include \"app/splash_pictures.h\"\n"
       "\n"
       "#include <cstddef>\n";
   // The same JPEGs as files too: the browser decodes the pictures it preloads, by file.
-  ensure_dir(generated_dir / "splash");
+  ensure_dir((generated_dir / files[0]).parent_path());
   for (std::size_t i = 0; i < std::size(jpegs); ++i) {
     src += '\n';
     src += byte_array_source(names[i], jpegs[i]);
-    write_file(generated_dir / "splash" / files[i],
+    write_file(generated_dir / files[i],
                std::string_view(reinterpret_cast<const char*>(jpegs[i].data()), jpegs[i].size()));
   }
   src +=
@@ -215,10 +216,13 @@ void write_splash_source(const fs::path& generated_dir, const fs::path& preview_
       "                                : (dense ? kSplashTitleJpeg2xSize : kSplashTitleJpegSize);\n"
       "  return {data, data + size};\n"
       "}\n";
-  write_file(generated_dir / "splash_pictures.cpp", src);
+  write_file(generated_dir / kSplashSource, src);
 
   // The browser's program reads the pictures from the files the page preloads (Splash/ in
   // its data) when it shows them, so they travel once.
+  const auto in_web_data = [&](std::size_t i) {
+    return "\"" + (fs::path(kWebSplashFolder) / fs::path(files[i]).filename()).generic_string() + "\"";
+  };
   std::string web =
       "// Drawn by tools/assetgen at build time; do not edit.\n"
       "// The splash pictures from the page's preloaded data, read when shown: the program\n"
@@ -229,19 +233,18 @@ void write_splash_source(const fs::path& generated_dir, const fs::path& preview_
       "#include <iterator>\n"
       "\n"
       "std::vector<std::uint8_t> SplashJpeg(SplashPicture picture, bool dense, std::string& error) {\n"
-      "  const std::string file = std::string(\"";
-  web += kWebSplashFolder;
-  web +=
-      "/\") +\n"
-      "                           (picture == SplashPicture::logo ? \"logo\" : \"title\") +\n"
-      "                           (dense ? \"@2x.jpg\" : \".jpg\");\n"
+      "  const bool logo = picture == SplashPicture::logo;\n"
+      "  const std::string file = logo ? (dense ? " +
+      in_web_data(2) + " : " + in_web_data(0) + ")\n                              : (dense ? " +
+      in_web_data(3) + " : " + in_web_data(1) +
+      ");\n"
       "  std::ifstream in(file, std::ios::binary);\n"
       "  std::vector<std::uint8_t> bytes;\n"
       "  if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());\n"
       "  if (bytes.empty()) error = \"cannot read \" + file;\n"
       "  return bytes;\n"
       "}\n";
-  write_file(generated_dir / "splash_pictures_web.cpp", web);
+  write_file(generated_dir / kSplashWebSource, web);
 }
 
 }  // namespace assetgen

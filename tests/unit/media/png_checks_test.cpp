@@ -92,6 +92,8 @@ TEST(PngChecks, SignatureFirstChunkAndBoundsEachAtTheirEdge) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Refusal(c.file), c.refusal);
-    if (c.desktopAlike) EXPECT_EQ(DesktopRefusal(c.file), c.refusal);
+    if (c.desktopAlike) {
+      EXPECT_EQ(DesktopRefusal(c.file), c.refusal);
+    }
   }
 }
