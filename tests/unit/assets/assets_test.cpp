@@ -511,12 +511,33 @@ TEST(SplashPictures, TwiceSizeSetShowsTheSamePictureSharper) {
   }
 }
 
+// The build's rules take the tool's files from its listing: a form of the tool run into an
+// empty folder writes exactly the files `--list-outputs` gives for the same arguments, and
+// listing writes nothing.
+void ExpectWritesWhatItLists(const ScratchDir& dir, const std::string& form) {
+  SCOPED_TRACE(form);
+  const auto [listStatus, listed] = run_assetgen("--list-outputs " + form);
+  ASSERT_EQ(listStatus, 0) << listed;
+  ASSERT_TRUE(fs::is_empty(dir.path()));
+  const auto [status, text] = run_assetgen(form);
+  ASSERT_EQ(status, 0) << text;
+  std::vector<std::string> written;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+    if (entry.is_regular_file()) written.push_back(entry.path().string() + "\n");
+  std::sort(written.begin(), written.end());
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = listed.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(listed.substr(at, end + 1 - at));
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, written);
+}
+
 TEST(Assetgen, WritesTheSameBytesAgain) {
   ScratchDir dir;
-  const auto [status, text] = run_assetgen("--data \"" + (dir.path() / "data").string() +
-                                           "\" --generated \"" + (dir.path() / "gen").string() +
-                                           "\" --icons \"" + (dir.path() / "icons").string() + "\"");
-  ASSERT_EQ(status, 0) << text;
+  ExpectWritesWhatItLists(dir, "--data \"" + (dir.path() / "data").string() + "\" --generated \"" +
+                                   (dir.path() / "gen").string() + "\" --icons \"" +
+                                   (dir.path() / "icons").string() + "\" --preview \"" +
+                                   (dir.path() / "preview").string() + "\"");
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(read_bytes(ball_file(dir.path() / "data", i)), read_bytes(ball_file("data", i))) << "sp" << i;
   EXPECT_EQ(read_bytes(dir.path() / "gen" / "splash_pictures.cpp"), read_bytes(GENERATED_SPLASH_SOURCE));
@@ -553,37 +574,15 @@ TEST(Assetgen, FailsWithAMessageWhenItCannotWrite) {
   }
 }
 
-// The build's rules take the tool's files from its listing: each form writes exactly the files
-// `--list-outputs` gives for the same arguments, and listing writes nothing.
-TEST(Assetgen, ListsExactlyTheFilesEachFormWrites) {
-  ScratchDir dir;
-  const auto quoted = [&](const char* name) { return "\"" + (dir.path() / name).string() + "\""; };
+// The browser's forms, from the build's data.
+TEST(Assetgen, WebFormsWriteWhatTheyList) {
   const std::string built = "--data \"" + fs::absolute("data").string() + "\" --generated \"" +
                             fs::path(GENERATED_SPLASH_SOURCE).parent_path().string() + "\"";
-  const std::string forms[] = {
-      "--data " + quoted("data") + " --generated " + quoted("gen") + " --icons " + quoted("icons") +
-          " --preview " + quoted("preview"),
-      "--web-data " + quoted("web1") + " --scale 1 " + built,
-      "--web-data " + quoted("web2") + " --scale 2 " + built,
-      "--web-page " + quoted("page"),
-  };
-  for (const std::string& form : forms) {
-    SCOPED_TRACE(form);
-    const auto [listStatus, listed] = run_assetgen("--list-outputs " + form);
-    ASSERT_EQ(listStatus, 0) << listed;
-    EXPECT_TRUE(fs::is_empty(dir.path()));
-    const auto [status, text] = run_assetgen(form);
-    ASSERT_EQ(status, 0) << text;
-    std::vector<std::string> written;
-    for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
-      if (entry.is_regular_file()) written.push_back(entry.path().string() + "\n");
-    std::sort(written.begin(), written.end());
-    std::vector<std::string> lines;
-    for (std::size_t at = 0, end; (end = listed.find('\n', at)) != std::string::npos; at = end + 1)
-      lines.push_back(listed.substr(at, end + 1 - at));
-    std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, written);
-    fs::remove_all(dir.path());
-    fs::create_directories(dir.path());
+  for (const std::string form :
+       {"--web-data @ --scale 1 " + built, "--web-data @ --scale 2 " + built, std::string("--web-page @")}) {
+    ScratchDir dir;
+    std::string args = form;
+    args.replace(args.find('@'), 1, "\"" + (dir.path() / "out").string() + "\"");
+    ExpectWritesWhatItLists(dir, args);
   }
 }
