@@ -578,10 +578,9 @@ TEST(Assetgen, FailsWithAMessageWhenItCannotWrite) {
 TEST(Assetgen, WebFormsWriteWhatTheyList) {
   const std::string built = "--data \"" + fs::absolute("data").string() + "\" --generated \"" +
                             fs::path(GENERATED_SPLASH_SOURCE).parent_path().string() + "\"";
-  for (const std::string form :
+  for (std::string args :
        {"--web-data @ --scale 1 " + built, "--web-data @ --scale 2 " + built, std::string("--web-page @")}) {
     ScratchDir dir;
-    std::string args = form;
     args.replace(args.find('@'), 1, "\"" + (dir.path() / "out").string() + "\"");
     ExpectWritesWhatItLists(dir, args);
   }
