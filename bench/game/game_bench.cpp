@@ -15,6 +15,7 @@
 #include "app/uMain.h"
 #include "game/uGameObjectList.h"
 #include "game/uVorlManager.h"
+#include "outputs.h"
 #include "platform/render/renderer.h"
 #include "platform/window/client_size.h"
 #include "ratio_reporter.h"
@@ -130,7 +131,8 @@ void BM_StartLevel60Only(benchmark::State& state) {
 void PlainLibpng(benchmark::State& state, int count) {
   ctx();  // in the data folder
   std::vector<std::string> files;
-  for (int i = 0; i < count; ++i) files.push_back("Image/spheres/sp" + std::to_string(i % 4) + ".png");
+  for (int i = 0; i < count; ++i)
+    files.push_back(assetgen::ball_picture_file(i % assetgen::kBallPictureCount));
   std::vector<unsigned char> pixels;
   for (auto _ : state) {
     for (const std::string& f : files) {

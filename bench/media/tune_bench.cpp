@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/uMain.h"
+#include "outputs.h"
 #include "peak_memory.h"
 
 namespace fs = std::filesystem;
@@ -60,11 +61,13 @@ Figure SecondGame() {
 
 int main() {
   const fs::path work = fs::temp_directory_path() / ("chainballs-tune-bench-" + std::to_string(getpid()));
-  fs::create_directories(work / "Sounds");
+  // The game's data, its tune's folder a copy the bench can write into.
+  const fs::path tune = assetgen::kTuneFile;
+  fs::create_directories(work / tune.parent_path());
   for (const auto& entry : fs::directory_iterator(CHAINBALLS_DATA_DIR))
-    if (entry.path().filename() != "Sounds")
+    if (entry.path().filename() != *tune.begin())
       fs::create_directory_symlink(entry.path(), work / entry.path().filename());
-  fs::copy_file(fs::path(CHAINBALLS_DATA_DIR) / "Sounds" / "back.wav", work / "Sounds" / "back.wav");
+  fs::copy_file(fs::path(CHAINBALLS_DATA_DIR) / tune, work / tune);
   std::ofstream(work / "alsoft.conf") << "[general]\ndrivers=null\n";
   setenv("ALSOFT_CONF", (work / "alsoft.conf").c_str(), 1);
   fs::current_path(work);
@@ -75,9 +78,9 @@ int main() {
   running.FormCreate();
 
   const std::uint32_t pcm = 64 * kMiB;
-  WriteTune(work / "Sounds" / "back.wav", pcm, false);
+  WriteTune(work / tune, pcm, false);
   const Figure taken = SecondGame();
-  WriteTune(work / "Sounds" / "back.wav", pcm + 4, true);
+  WriteTune(work / tune, pcm + 4, true);
   const Figure refused = SecondGame();
 
   mainForm = &running;

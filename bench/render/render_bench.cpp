@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/textures.h"
+#include "outputs.h"
 #include "platform/scene/sprites.h"
 #include "platform/text/bitmap_font.h"
 #include "platform/window/application.h"
@@ -69,7 +70,7 @@ class BenchForm : public TForm {
     gui = scene.AddNewChild<TGLDummyCube>();
     for (int i = 0; i < 60; ++i) {
       auto* s = world->AddNewChild<TGLSprite>();
-      LoadTexture("Image\\spheres\\sp" + std::to_string(i % 4) + ".png", s->Material);
+      LoadTexture(assetgen::ball_picture_file(i % assetgen::kBallPictureCount), s->Material);
       balls[i] = s;
     }
     auto hud = [&](float x, float y, int w, int h, bool round) {
