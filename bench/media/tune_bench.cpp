@@ -89,16 +89,11 @@ int main() {
   fs::remove_all(work);
 
   std::printf("second game's start (MiB)           steady      peak   held after\n");
-  std::printf("  64 MiB tune                     %8.1f  %8.1f  %8.1f\n", taken.steady, taken.peak,
-              taken.held);
-  std::printf("  64 MiB + 1 frame (refused)      %8.1f  %8.1f  %8.1f\n", refused.steady, refused.peak,
-              refused.held);
+  bench::PrintPeakRow("64 MiB tune", taken);
+  bench::PrintPeakRow("64 MiB + 1 frame (refused)", refused);
   const double pcmMiB = pcm / double(kMiB);
-  std::printf("RATIO %-40s %8.3f x\n", "tune peak over steady / PCM size",
-              (taken.peak - taken.steady) / pcmMiB);
-  std::printf("RATIO %-40s %8.3f x\n", "tune held after the start / PCM size",
-              (taken.held - taken.steady) / pcmMiB);
-  std::printf("RATIO %-40s %8.3f x\n", "refused tune peak over steady / PCM size",
-              (refused.peak - refused.steady) / pcmMiB);
+  bench::PrintRatio("tune peak over steady / PCM size", (taken.peak - taken.steady) / pcmMiB);
+  bench::PrintRatio("tune held after the start / PCM size", (taken.held - taken.steady) / pcmMiB);
+  bench::PrintRatio("refused tune peak over steady / PCM size", (refused.peak - refused.steady) / pcmMiB);
   return 0;
 }

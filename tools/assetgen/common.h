@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +59,17 @@ Surface make_surface(int width, int height);  // ARGB32, fully transparent; thro
 Context make_context(cairo_surface_t* s);     // throws on failure
 
 // ---- painting helpers (paint.cpp) ----------------------------------------------------------
+
+struct Stop {
+  double offset;
+  Rgb colour;
+  double alpha = 1.0;
+};
+// A radial gradient from the circle (x0, y0, r0) out to the circle (x1, y1, r1).
+Pattern radial(double x0, double y0, double r0, double x1, double y1, double r1,
+               std::initializer_list<Stop> stops);
+// The disc of radius r around (cx, cy) filled from the pattern.
+void fill_disc(cairo_t* cr, double cx, double cy, double r, cairo_pattern_t* source);
 
 // A mask over a disc whose edge fades over its last pixel or two: a ball painted through it
 // stays smooth at 24 px and at 128 px alike, and nothing lands outside the circle.
@@ -117,6 +129,8 @@ void draw_text_glow(cairo_t* cr, int width, int height, std::string_view utf8, d
 // ---- writers (output.cpp) ------------------------------------------------------------------
 
 void ensure_dir(const fs::path& dir);
+// A surface's pixels as straight (not premultiplied) RGBA bytes, row by row.
+std::vector<unsigned char> straight_rgba(cairo_surface_t* s);
 void write_png(cairo_surface_t* s, const fs::path& file);
 void write_file(const fs::path& file, std::string_view bytes);
 std::vector<unsigned char> encode_jpeg(cairo_surface_t* s, int quality);

@@ -100,26 +100,8 @@ void write_web_app_icons(const fs::path& page_dir) {
 void write_window_icon_source(const fs::path& generated_dir) {
   ensure_dir(generated_dir);
   Surface s = draw_icon(kWindowIconSize);
-  cairo_surface_flush(s.get());
-  // Cairo keeps premultiplied native-endian ARGB; the window wants straight RGBA bytes.
-  const unsigned char* data = cairo_image_surface_get_data(s.get());
-  const int stride = cairo_image_surface_get_stride(s.get());
-  std::vector<unsigned char> rgba;
-  rgba.reserve(static_cast<std::size_t>(kWindowIconSize) * kWindowIconSize * 4);
-  for (int y = 0; y < kWindowIconSize; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    for (int x = 0; x < kWindowIconSize; ++x) {
-      const std::uint32_t p = row[x];
-      const unsigned a = p >> 24;
-      const auto straight = [a](unsigned v) {
-        return static_cast<unsigned char>(a == 0 ? 0 : std::min(255u, (v * 255 + a / 2) / a));
-      };
-      rgba.push_back(straight((p >> 16) & 0xFF));
-      rgba.push_back(straight((p >> 8) & 0xFF));
-      rgba.push_back(straight(p & 0xFF));
-      rgba.push_back(static_cast<unsigned char>(a));
-    }
-  }
+  // The window wants straight RGBA bytes.
+  const std::vector<unsigned char> rgba = straight_rgba(s.get());
   std::string src =
       "// Drawn by tools/assetgen at build time; do not edit.\n"
       "#include \"app/window_icon.h\"\n\n";

@@ -139,25 +139,28 @@ Surface draw_title(int scale) {
   draw_name(cr, kTitleW * scale, kTitleH * scale, scale, W / 2, 58, 84);
   draw_rule(cr, W / 2, 176, 230, hex(0xC9D4E3), 0.45);
 
-  TextStyle how;
-  how.size_px = 17;
-  how.colour = hex(0xE4EAF2);
-  draw_text_centred(cr, "Один щелчок — один взрыв.", W / 2, 196, how);
-  draw_text_centred(cr, "Поймайте цепной реакцией нужное число шариков!", W / 2, 222, how);
-  TextStyle how_en = how;
-  how_en.size_px = 15;
-  how_en.colour = hex(0xB9C6D6);
-  draw_text_centred(cr, "One click, one blast: catch enough balls in a chain reaction!", W / 2, 256, how_en);
-
-  TextStyle credits;
-  credits.size_px = 14;
-  credits.colour = hex(0xAAB6C6);
-  draw_text_centred(cr, "Программирование и графика: команда chainballs", W / 2, 318, credits);
-  draw_text_centred(cr, "Музыка: chainballs", W / 2, 340, credits);
-  TextStyle year = credits;
-  year.size_px = 12;
-  year.colour = hex(0x7D8A9C);
-  draw_text_centred(cr, "© 2026", W / 2, 372, year);
+  // The rules of the game, then the credits, each line centred.
+  const auto style = [](double size_px, std::uint32_t colour) {
+    TextStyle st;
+    st.size_px = size_px;
+    st.colour = hex(colour);
+    return st;
+  };
+  const TextStyle how = style(17, 0xE4EAF2), how_en = style(15, 0xB9C6D6), credits = style(14, 0xAAB6C6),
+                  year = style(12, 0x7D8A9C);
+  const struct {
+    const char* text;
+    double y;
+    const TextStyle& style;
+  } lines[] = {
+      {"Один щелчок — один взрыв.", 196, how},
+      {"Поймайте цепной реакцией нужное число шариков!", 222, how},
+      {"One click, one blast: catch enough balls in a chain reaction!", 256, how_en},
+      {"Программирование и графика: команда chainballs", 318, credits},
+      {"Музыка: chainballs", 340, credits},
+      {"© 2026", 372, year},
+  };
+  for (const auto& line : lines) draw_text_centred(cr, line.text, W / 2, line.y, line.style);
   return s;
 }
 
