@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "outputs.h"
+#include "platform/system/c_handle.h"
 
 namespace assetgen {
 
@@ -42,18 +43,9 @@ void add_stop(cairo_pattern_t* p, double offset, Rgb c, double alpha = 1.0);
 
 // ---- cairo handles -------------------------------------------------------------------------
 
-struct SurfaceRelease {
-  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct ContextRelease {
-  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-};
-struct PatternRelease {
-  void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
-};
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
-using Context = std::unique_ptr<cairo_t, ContextRelease>;
-using Pattern = std::unique_ptr<cairo_pattern_t, PatternRelease>;
+using Surface = platform::CHandle<cairo_surface_t, cairo_surface_destroy>;
+using Context = platform::CHandle<cairo_t, cairo_destroy>;
+using Pattern = platform::CHandle<cairo_pattern_t, cairo_pattern_destroy>;
 
 Surface make_surface(int width, int height);  // ARGB32, fully transparent; throws on failure
 Context make_context(cairo_surface_t* s);     // throws on failure
