@@ -46,4 +46,14 @@ PeakFigure WeighPeak(const char* bench, Load&& load) {
   return {steady, StatusMiB("VmHWM:"), StatusMiB("VmRSS:")};
 }
 
+// One load's figures as a row under a heading of "steady      peak   held after".
+inline void PrintPeakRow(const char* label, const PeakFigure& f) {
+  std::printf("  %-34s %8.1f  %8.1f  %8.1f\n", label, f.steady, f.peak, f.held);
+}
+
+// A ratio as the ratio reporter prints one, for benches that weigh memory rather than time.
+inline void PrintRatio(const char* label, double ratio) {
+  std::printf("RATIO %-40s %8.3f x\n", label, ratio);
+}
+
 }  // namespace bench

@@ -15,11 +15,16 @@
 #include "app/uMain.h"
 #include "game/uGameObjectList.h"
 #include "game/uVorlManager.h"
+#include "outputs.h"
 #include "platform/render/renderer.h"
+#include "platform/window/client_size.h"
 #include "ratio_reporter.h"
 #include "support/allocation_counter.h"
 
 namespace {
+
+using platform::kClientHeight;
+using platform::kClientWidth;
 
 struct Context {
   SDL_Window* window = nullptr;
@@ -35,7 +40,7 @@ struct Context {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    window = SDL_CreateWindow("", 0, 0, 688, 446, SDL_WINDOW_OPENGL);
+    window = SDL_CreateWindow("", 0, 0, kClientWidth, kClientHeight, SDL_WINDOW_OPENGL);
     gl = window ? SDL_GL_CreateContext(window) : nullptr;
     if (gl == nullptr) {
       std::fprintf(stderr, "game_bench: no GL context: %s\n", SDL_GetError());
@@ -60,8 +65,9 @@ struct Context {
   // Draws the scene, which uploads whatever textures changed, and waits for the GPU; the
   // picture is not presented, so the window system's share stays out of the figure.
   void Frame() {
-    renderer->BeginFrame(688, 446, 688, 446, form->Viewer->BackgroundColor);
-    renderer->DrawScene(*form->scene, *form->camera, 688, 446);
+    renderer->BeginFrame(kClientWidth, kClientHeight, kClientWidth, kClientHeight,
+                         form->Viewer->BackgroundColor);
+    renderer->DrawScene(*form->scene, *form->camera, kClientWidth, kClientHeight);
     renderer->EndFrame();
     glFinish();
   }
@@ -75,7 +81,7 @@ Context& ctx() {
 void BM_EmptyFrame(benchmark::State& state) {
   Context& c = ctx();
   for (auto _ : state) {
-    c.renderer->BeginFrame(688, 446, 688, 446, {0, 0, 0, 1});
+    c.renderer->BeginFrame(kClientWidth, kClientHeight, kClientWidth, kClientHeight, {0, 0, 0, 1});
     c.renderer->EndFrame();
     SDL_GL_SwapWindow(c.window);
     glFinish();
@@ -125,7 +131,8 @@ void BM_StartLevel60Only(benchmark::State& state) {
 void PlainLibpng(benchmark::State& state, int count) {
   ctx();  // in the data folder
   std::vector<std::string> files;
-  for (int i = 0; i < count; ++i) files.push_back("Image/spheres/sp" + std::to_string(i % 4) + ".png");
+  for (int i = 0; i < count; ++i)
+    files.push_back(assetgen::ball_picture_file(i % assetgen::kBallPictureCount));
   std::vector<unsigned char> pixels;
   for (auto _ : state) {
     for (const std::string& f : files) {

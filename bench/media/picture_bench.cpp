@@ -18,6 +18,8 @@
 #include "platform/scene/sprites.h"
 #include "platform/window/application.h"
 #include "support/window_driving.h"
+#include "platform/window/client_size.h"
+#include "png_file.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -29,15 +31,8 @@ constexpr double kMiB = 1 << 20;
 
 // Soft bands of colour: compresses to a small file, yet no two neighbouring rows are alike.
 void WriteBigPng(const fs::path& file) {
-  FILE* out = std::fopen(file.c_str(), "wb");
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, out);
-  png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
   std::vector<png_byte> row(static_cast<std::size_t>(kSide) * 4);
-  for (int y = 0; y < kSide; ++y) {
+  bench::WriteRgbaPng(file, kSide, kSide, [&row](int y) {
     for (int x = 0; x < kSide; ++x) {
       png_byte* p = &row[static_cast<std::size_t>(x) * 4];
       p[0] = static_cast<png_byte>(x >> 4);
@@ -45,11 +40,8 @@ void WriteBigPng(const fs::path& file) {
       p[2] = static_cast<png_byte>((x + y) >> 5);
       p[3] = 255;
     }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(out);
+    return row.data();
+  });
 }
 
 class PictureForm : public TForm {
@@ -63,9 +55,10 @@ class PictureForm : public TForm {
   }
   TGLHUDSprite* Show(TGLTextureImageAlpha alpha) {
     auto* s = scene.AddNewChild<TGLHUDSprite>();
-    s->Position = {344, 223, 0};
-    s->Width = 688;
-    s->Height = 446;
+    // Over the whole client area.
+    s->Position = {platform::kClientWidth / 2.0f, platform::kClientHeight / 2.0f, 0};
+    s->Width = platform::kClientWidth;
+    s->Height = platform::kClientHeight;
     s->Material.Texture.ImageAlpha = alpha;
     return s;
   }
@@ -110,15 +103,10 @@ int main() {
   const double decoded = kSide * static_cast<double>(kSide) * 4 / kMiB;
   std::printf("%d x %d picture, %.0f KiB file, %.0f MiB decoded (MiB)   steady      peak   held after\n",
               kSide, kSide, fileKiB, decoded);
-  std::printf("  alpha as drawn                      %8.1f  %8.1f  %8.1f\n", drawn.steady, drawn.peak,
-              drawn.held);
-  std::printf("  top-left colour keyed out           %8.1f  %8.1f  %8.1f\n", keyed.steady, keyed.peak,
-              keyed.held);
-  std::printf("RATIO %-40s %8.3f x\n", "picture peak over steady / decoded size",
-              (drawn.peak - drawn.steady) / decoded);
-  std::printf("RATIO %-40s %8.3f x\n", "keyed picture peak over steady / decoded",
-              (keyed.peak - keyed.steady) / decoded);
-  std::printf("RATIO %-40s %8.3f x\n", "picture held after the load / decoded",
-              (drawn.held - drawn.steady) / decoded);
+  bench::PrintPeakRow("alpha as drawn", drawn);
+  bench::PrintPeakRow("top-left colour keyed out", keyed);
+  bench::PrintRatio("picture peak over steady / decoded size", (drawn.peak - drawn.steady) / decoded);
+  bench::PrintRatio("keyed picture peak over steady / decoded", (keyed.peak - keyed.steady) / decoded);
+  bench::PrintRatio("picture held after the load / decoded", (drawn.held - drawn.steady) / decoded);
   return 0;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "media/texture_loader.h"
+#include "png_file.h"
 
 namespace {
 
@@ -45,17 +46,8 @@ std::vector<std::uint8_t> BallPixels(int seed) {
 
 void WriteBall(const fs::path& path, int seed) {
   std::vector<std::uint8_t> pixels = BallPixels(seed);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, f);
-  png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < kSide; ++y) png_write_row(png, &pixels[static_cast<std::size_t>(y * kSide * 4)]);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
+  bench::WriteRgbaPng(path, kSide, kSide,
+                      [&pixels](int y) { return &pixels[static_cast<std::size_t>(y * kSide * 4)]; });
 }
 
 // The game's layout in a folder of our own; the game loads with names relative to it.

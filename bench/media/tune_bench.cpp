@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/uMain.h"
+#include "outputs.h"
 #include "peak_memory.h"
 
 namespace fs = std::filesystem;
@@ -60,11 +61,13 @@ Figure SecondGame() {
 
 int main() {
   const fs::path work = fs::temp_directory_path() / ("chainballs-tune-bench-" + std::to_string(getpid()));
-  fs::create_directories(work / "Sounds");
+  // The game's data, its tune's folder a copy the bench can write into.
+  const fs::path tune = assetgen::kTuneFile;
+  fs::create_directories(work / tune.parent_path());
   for (const auto& entry : fs::directory_iterator(CHAINBALLS_DATA_DIR))
-    if (entry.path().filename() != "Sounds")
+    if (entry.path().filename() != *tune.begin())
       fs::create_directory_symlink(entry.path(), work / entry.path().filename());
-  fs::copy_file(fs::path(CHAINBALLS_DATA_DIR) / "Sounds" / "back.wav", work / "Sounds" / "back.wav");
+  fs::copy_file(fs::path(CHAINBALLS_DATA_DIR) / tune, work / tune);
   std::ofstream(work / "alsoft.conf") << "[general]\ndrivers=null\n";
   setenv("ALSOFT_CONF", (work / "alsoft.conf").c_str(), 1);
   fs::current_path(work);
@@ -75,9 +78,9 @@ int main() {
   running.FormCreate();
 
   const std::uint32_t pcm = 64 * kMiB;
-  WriteTune(work / "Sounds" / "back.wav", pcm, false);
+  WriteTune(work / tune, pcm, false);
   const Figure taken = SecondGame();
-  WriteTune(work / "Sounds" / "back.wav", pcm + 4, true);
+  WriteTune(work / tune, pcm + 4, true);
   const Figure refused = SecondGame();
 
   mainForm = &running;
@@ -86,16 +89,11 @@ int main() {
   fs::remove_all(work);
 
   std::printf("second game's start (MiB)           steady      peak   held after\n");
-  std::printf("  64 MiB tune                     %8.1f  %8.1f  %8.1f\n", taken.steady, taken.peak,
-              taken.held);
-  std::printf("  64 MiB + 1 frame (refused)      %8.1f  %8.1f  %8.1f\n", refused.steady, refused.peak,
-              refused.held);
+  bench::PrintPeakRow("64 MiB tune", taken);
+  bench::PrintPeakRow("64 MiB + 1 frame (refused)", refused);
   const double pcmMiB = pcm / double(kMiB);
-  std::printf("RATIO %-40s %8.3f x\n", "tune peak over steady / PCM size",
-              (taken.peak - taken.steady) / pcmMiB);
-  std::printf("RATIO %-40s %8.3f x\n", "tune held after the start / PCM size",
-              (taken.held - taken.steady) / pcmMiB);
-  std::printf("RATIO %-40s %8.3f x\n", "refused tune peak over steady / PCM size",
-              (refused.peak - refused.steady) / pcmMiB);
+  bench::PrintRatio("tune peak over steady / PCM size", (taken.peak - taken.steady) / pcmMiB);
+  bench::PrintRatio("tune held after the start / PCM size", (taken.held - taken.steady) / pcmMiB);
+  bench::PrintRatio("refused tune peak over steady / PCM size", (refused.peak - refused.steady) / pcmMiB);
   return 0;
 }

@@ -11,9 +11,11 @@
 #include <string>
 
 #include "app/textures.h"
+#include "outputs.h"
 #include "platform/scene/sprites.h"
 #include "platform/text/bitmap_font.h"
 #include "platform/window/application.h"
+#include "platform/window/client_size.h"
 #include "ratio_reporter.h"
 #include "support/allocation_counter.h"
 #include "support/window_driving.h"
@@ -69,7 +71,7 @@ class BenchForm : public TForm {
     gui = scene.AddNewChild<TGLDummyCube>();
     for (int i = 0; i < 60; ++i) {
       auto* s = world->AddNewChild<TGLSprite>();
-      LoadTexture("Image\\spheres\\sp" + std::to_string(i % 4) + ".png", s->Material);
+      LoadTexture(assetgen::ball_picture_file(i % assetgen::kBallPictureCount), s->Material);
       balls[i] = s;
     }
     auto hud = [&](float x, float y, int w, int h, bool round) {
@@ -84,7 +86,7 @@ class BenchForm : public TForm {
       s->Material.FrontProperties.Diffuse = {1, 1, 1, 1};
       s->Material.Texture.SetImage(GuiPicture(w, h, round));
     };
-    hud(344, 430, 688, 35, false);
+    hud(platform::kClientWidth / 2.0f, 430, platform::kClientWidth, 35, false);  // the bar across the field
     hud(32, 430, 32, 32, true);
     hud(80, 430, 32, 32, true);
     hud(656, 430, 32, 32, true);

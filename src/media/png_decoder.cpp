@@ -24,9 +24,6 @@ constexpr png_alloc_size_t kChunkMallocMax = 8u << 20;
 // header that promises more than the data holds still costs only what the data decodes to.
 constexpr std::size_t kRowBatchBytes = 1u << 20;
 
-constexpr std::uint8_t kSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
-constexpr std::size_t kHeadBytes = 16;  // IHDR length, type, width, height
-
 // Everything libpng's callbacks touch. Plain data only: libpng leaves through longjmp,
 // which must never skip a destructor.
 struct Source {
@@ -35,7 +32,7 @@ struct Source {
   std::size_t pos = 0;
   std::istream* stream = nullptr;  // ... or stream source
   std::size_t delivered = 0;       // bytes handed to libpng after the signature
-  std::uint8_t head[kHeadBytes] = {};
+  std::uint8_t head[kIhdrSizeBytes] = {};
   bool truncated = false;
   char message[200] = {};
 };
@@ -48,11 +45,6 @@ struct Layout {
   int passes = 1;
   std::size_t libpngRowBytes = 0;
 };
-
-std::uint32_t BigEndian32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         std::uint32_t{p[3]};
-}
 
 std::size_t ReadFromStream(std::istream& stream, std::uint8_t* out, std::size_t length) noexcept {
   try {
@@ -75,8 +67,8 @@ void ReadCallback(png_structp png, png_bytep out, size_t length) {
   }
   // Keep the first bytes of the IHDR chunk, so that an oversized picture can be named
   // with its size even though libpng refuses it with a general message.
-  if (src->delivered < kHeadBytes) {
-    const std::size_t n = std::min(got, kHeadBytes - src->delivered);
+  if (src->delivered < kIhdrSizeBytes) {
+    const std::size_t n = std::min(got, kIhdrSizeBytes - src->delivered);
     std::memcpy(src->head + src->delivered, out, n);
   }
   src->delivered += got;
@@ -100,7 +92,7 @@ void WarningCallback(png_structp, png_const_charp) {}  // damaged ancillary chun
 bool ReadLayout(png_structp png, png_infop info, Source* src, Layout* out) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, src, ReadCallback);
-  png_set_sig_bytes(png, sizeof kSignature);
+  png_set_sig_bytes(png, sizeof kPngSignature);
   png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
   png_set_chunk_cache_max(png, kChunkCacheMax);
   png_set_chunk_malloc_max(png, kChunkMallocMax);
@@ -135,17 +127,10 @@ bool ReadEnd(png_structp png) {
   return true;
 }
 
-std::string TooLarge(std::uint32_t width, std::uint32_t height) {
-  return "picture too large: " + std::to_string(width) + " x " + std::to_string(height) + " (limit " +
-         std::to_string(kMaxPngSide) + " x " + std::to_string(kMaxPngSide) + ")";
-}
-
 [[noreturn]] void Fail(const Source& src) {
-  if (src.delivered >= kHeadBytes && std::memcmp(src.head + 4, "IHDR", 4) == 0) {
-    const std::uint32_t width = BigEndian32(src.head + 8);
-    const std::uint32_t height = BigEndian32(src.head + 12);
-    if (width > kMaxPngSide || height > kMaxPngSide) throw PngError(TooLarge(width, height));
-  }
+  std::uint32_t width = 0, height = 0;
+  if (IhdrSize(src.head, std::min(src.delivered, kIhdrSizeBytes), width, height))
+    CheckPngSides(width, height);
   if (src.truncated) throw PngError("truncated PNG picture");
   throw PngError(std::string("damaged PNG picture (") + src.message + ")");
 }
@@ -177,8 +162,7 @@ platform::TGLImage Decode(Source& src) {
   ReadStruct reader(src);
   Layout layout;
   if (!ReadLayout(reader.png(), reader.info(), &src, &layout)) Fail(src);
-  if (layout.width > kMaxPngSide || layout.height > kMaxPngSide)
-    throw PngError(TooLarge(layout.width, layout.height));
+  CheckPngSides(layout.width, layout.height);
   if (layout.width == 0 || layout.height == 0 || layout.channels < 1 || layout.channels > 4 ||
       (layout.bitDepth != 8 && layout.bitDepth != 16))
     throw PngError("damaged PNG picture (unexpected layout)");
@@ -193,11 +177,7 @@ platform::TGLImage Decode(Source& src) {
       layout.height > image.pixels.max_size() / rowBytes)
     throw PngError("damaged PNG picture (row size out of range)");
   const std::size_t total = rowBytes * layout.height;
-  if (total > kMaxPngBytes)
-    throw PngError("picture too large: " + std::to_string(layout.width) + " x " +
-                   std::to_string(layout.height) + " takes " +
-                   std::to_string((total + (1u << 20) - 1) >> 20) + " MiB decoded (limit " +
-                   std::to_string(kMaxPngBytes >> 20) + " MiB)");
+  CheckPngDecodedBytes(layout.width, layout.height, total);
 
   if (layout.passes > 1) {
     // Each pass fills in part of every row, so the whole picture is needed at once.
@@ -220,33 +200,20 @@ platform::TGLImage Decode(Source& src) {
 
 }  // namespace
 
-bool HasPngSignature(const std::uint8_t* data, std::size_t size) {
-  return data && size >= sizeof kSignature && std::memcmp(data, kSignature, sizeof kSignature) == 0;
-}
-
 platform::TGLImage DecodePng(std::istream& stream) {
-  std::uint8_t signature[sizeof kSignature] = {};
-  const std::size_t got = ReadFromStream(stream, signature, sizeof signature);
-  if (!HasPngSignature(signature, got)) {
-    if (got < sizeof signature && std::memcmp(signature, kSignature, got) == 0)
-      throw PngError("truncated PNG picture");
-    throw PngError("not a PNG picture");
-  }
+  std::uint8_t signature[sizeof kPngSignature] = {};
+  CheckPngSignature(signature, ReadFromStream(stream, signature, sizeof signature));
   Source src;
   src.stream = &stream;
   return Decode(src);
 }
 
 platform::TGLImage DecodePng(const std::uint8_t* data, std::size_t size) {
-  if (!HasPngSignature(data, size)) {
-    if (size < sizeof kSignature && (size == 0 || std::memcmp(data, kSignature, size) == 0))
-      throw PngError("truncated PNG picture");
-    throw PngError("not a PNG picture");
-  }
+  CheckPngSignature(data, size);
   Source src;
   src.data = data;
   src.size = size;
-  src.pos = sizeof kSignature;
+  src.pos = sizeof kPngSignature;
   return Decode(src);
 }
 

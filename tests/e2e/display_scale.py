@@ -5,7 +5,7 @@ import subprocess
 import sys
 import time
 
-from e2e_lib import start_game, stop_game
+from e2e_lib import CLIENT_H, CLIENT_W, start_game, stop_game
 
 XFT_DPI = "Xft.dpi:\t192\n"  # a desktop at scale 2
 
@@ -36,14 +36,17 @@ def main():
     binary = sys.argv[1]
     set_resources(XFT_DPI)
     # (environment, expected window size, lines about the setting on stderr)
+    def at(scale):
+        return (CLIENT_W * scale, CLIENT_H * scale)
+
     cases = [
-        ({}, (1376, 892), 0),
-        ({"CHAINBALLS_SCALE": "0"}, (1376, 892), 1),
-        ({"CHAINBALLS_SCALE": "9"}, (1376, 892), 1),
-        ({"CHAINBALLS_SCALE": "abc"}, (1376, 892), 1),
-        ({"CHAINBALLS_SCALE": "1"}, (688, 446), 0),
-        ({"CHAINBALLS_SCALE": "3"}, (2064, 1338), 0),
-        ({"GDK_SCALE": "1"}, (688, 446), 0),
+        ({}, at(2), 0),
+        ({"CHAINBALLS_SCALE": "0"}, at(2), 1),
+        ({"CHAINBALLS_SCALE": "9"}, at(2), 1),
+        ({"CHAINBALLS_SCALE": "abc"}, at(2), 1),
+        ({"CHAINBALLS_SCALE": "1"}, at(1), 0),
+        ({"CHAINBALLS_SCALE": "3"}, at(3), 0),
+        ({"GDK_SCALE": "1"}, at(1), 0),
     ]
     failures = []
     for env, size, lines in cases:

@@ -2,7 +2,11 @@
 through xdotool. Only the standard library."""
 import os
 import subprocess
+import sys
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+from client_size import CLIENT_H, CLIENT_W  # noqa: E402,F401  (the tests take them from here)
 
 BACKGROUND = (20, 26, 36)  # the field's colour (#141A24)
 

@@ -6,7 +6,7 @@ import os
 import sys
 import time
 
-from e2e_lib import click, find_window, save, screenshot, start_game, stop_game
+from e2e_lib import CLIENT_H, CLIENT_W, click, find_window, save, screenshot, start_game, stop_game
 
 FIELD_BOTTOM = 405  # above the bar along the bottom
 SCALE = int(os.environ.get("CHAINBALLS_SCALE", "1"))  # screen pixels per client pixel
@@ -15,7 +15,7 @@ SCALE = int(os.environ.get("CHAINBALLS_SCALE", "1"))  # screen pixels per client
 def look(window):
     """The window's picture at its client size."""
     shot = screenshot(window)
-    if (shot.width, shot.height) != (688 * SCALE, 446 * SCALE):
+    if (shot.width, shot.height) != (CLIENT_W * SCALE, CLIENT_H * SCALE):
         raise AssertionError("the window is %d x %d at scale %d" % (shot.width, shot.height, SCALE))
     return shot.downsample(SCALE)
 

@@ -6,7 +6,7 @@ import subprocess
 import sys
 import time
 
-from e2e_lib import click, find_window, save, screenshot, start_game, stop_game
+from e2e_lib import CLIENT_H, click, find_window, save, screenshot, start_game, stop_game
 
 FIELD_BOTTOM = 405
 
@@ -25,12 +25,12 @@ def explosions(shot):
 
 def green_score(shot):
     """Pixels of green text in the score line's part of the bar."""
-    return sum(1 for y in range(405, 446) for x in range(150, 500)
+    return sum(1 for y in range(405, CLIENT_H) for x in range(150, 500)
                if shot.pixel(x, y)[1] > 150 and shot.pixel(x, y)[0] < 100)
 
 
 def score_line(shot):
-    return [shot.pixel(x, y) for y in range(405, 446) for x in range(150, 500)]
+    return [shot.pixel(x, y) for y in range(405, CLIENT_H) for x in range(150, 500)]
 
 
 def differs(a, b):

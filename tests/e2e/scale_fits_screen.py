@@ -5,7 +5,9 @@ import subprocess
 import sys
 import time
 
-from e2e_lib import start_game, stop_game
+from e2e_lib import CLIENT_H, CLIENT_W, start_game, stop_game
+
+SCREEN_W, SCREEN_H = 1280, 800
 
 
 def window_geometry(want, timeout=20.0):
@@ -34,10 +36,11 @@ def window_geometry(want, timeout=20.0):
 def main():
     binary = sys.argv[1]
     # (scale asked, expected x, y, width, height, lines about the scale on stderr)
+    centred = ((SCREEN_W - CLIENT_W) // 2, (SCREEN_H - CLIENT_H) // 2, CLIENT_W, CLIENT_H)
     cases = [
-        ("4", (296, 177, 688, 446), 1),  # 2752 x 1784 does not fit: scale 1, centred
-        ("2", (296, 177, 688, 446), 1),  # 1376 x 892 neither
-        ("1", (192, 114, 688, 446), 0),
+        ("4", centred, 1),  # 4 times the client area does not fit: scale 1, centred
+        ("2", centred, 1),  # twice it neither
+        ("1", (192, 114, CLIENT_W, CLIENT_H), 0),
     ]
     failures = []
     for scale, want, lines in cases:

@@ -5,10 +5,10 @@ and magnified doubles them."""
 import sys
 import time
 
-from e2e_lib import find_window, save, screenshot, start_game, stop_game
+from e2e_lib import CLIENT_H, CLIENT_W, find_window, save, screenshot, start_game, stop_game
 
 # The score line in client pixels: it starts at x = 175 on the bar (412.5 to the bottom).
-TEXT_BOX = (170, 414, 420, 446)
+TEXT_BOX = (170, 414, 420, CLIENT_H)
 # A stretch of bare panel left of the text, between the restart button and the score line.
 PANEL_X = (110, 165)
 
@@ -21,7 +21,7 @@ def shot_at(binary, scale):
         if game.poll() is not None:
             raise RuntimeError("the game ended early: " + game.stderr.read().decode())
         shot = screenshot(window)
-        if (shot.width, shot.height) != (688 * scale, 446 * scale):
+        if (shot.width, shot.height) != (CLIENT_W * scale, CLIENT_H * scale):
             raise AssertionError("the window is %d x %d at scale %d" % (shot.width, shot.height, scale))
         return shot
     finally:

@@ -5,7 +5,7 @@ import subprocess
 import sys
 import time
 
-from e2e_lib import find_window, start_game, stop_game
+from e2e_lib import CLIENT_H, CLIENT_W, find_window, start_game, stop_game
 
 MOTIF_FUNC_RESIZE, MOTIF_FUNC_MAXIMIZE = 1 << 1, 1 << 4
 MOTIF_FUNC_MINIMIZE, MOTIF_FUNC_CLOSE = 1 << 3, 1 << 5
@@ -33,7 +33,7 @@ def main():
         hints = prop(window, "WM_NORMAL_HINTS")
         lo = re.search(r"minimum size: (\d+) by (\d+)", hints)
         hi = re.search(r"maximum size: (\d+) by (\d+)", hints)
-        assert lo and hi and lo.groups() == hi.groups() == ("688", "446"), hints
+        assert lo and hi and lo.groups() == hi.groups() == (str(CLIENT_W), str(CLIENT_H)), hints
 
         motif = prop(window, "_MOTIF_WM_HINTS")
         values = [int(v, 0) for v in motif.split("=", 1)[1].split(",")]

@@ -6,10 +6,11 @@ import time
 
 import chromium
 
-CLIENT_W, CLIENT_H = 688, 446
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+from client_size import CLIENT_H, CLIENT_W  # noqa: E402
 BACKGROUND = (20, 26, 36)   # the viewer's background colour
 FIELD_BOTTOM = 400          # the bar starts below; balls are looked for above
-SCORE_BOX = (170, 402, 520, 446)  # where the score line sits in the bar (x0, y0, x1, y1)
+SCORE_BOX = (170, 402, 520, CLIENT_H)  # where the score line sits in the bar (x0, y0, x1, y1)
 RESTART = (80, 430)         # the restart button's centre
 SPLASH_SECONDS = 4.0        # the splash's 40 ticks of 100 ms
 

@@ -5,14 +5,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace assetgen {
+#include "outputs.h"
+#include "platform/system/c_handle.h"
 
-namespace fs = std::filesystem;
+namespace assetgen {
 
 // ---- colours -------------------------------------------------------------------------------
 
@@ -41,23 +43,25 @@ void add_stop(cairo_pattern_t* p, double offset, Rgb c, double alpha = 1.0);
 
 // ---- cairo handles -------------------------------------------------------------------------
 
-struct SurfaceRelease {
-  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct ContextRelease {
-  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-};
-struct PatternRelease {
-  void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
-};
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
-using Context = std::unique_ptr<cairo_t, ContextRelease>;
-using Pattern = std::unique_ptr<cairo_pattern_t, PatternRelease>;
+using Surface = platform::CHandle<cairo_surface_t, cairo_surface_destroy>;
+using Context = platform::CHandle<cairo_t, cairo_destroy>;
+using Pattern = platform::CHandle<cairo_pattern_t, cairo_pattern_destroy>;
 
 Surface make_surface(int width, int height);  // ARGB32, fully transparent; throws on failure
 Context make_context(cairo_surface_t* s);     // throws on failure
 
 // ---- painting helpers (paint.cpp) ----------------------------------------------------------
+
+struct Stop {
+  double offset;
+  Rgb colour;
+  double alpha = 1.0;
+};
+// A radial gradient from the circle (x0, y0, r0) out to the circle (x1, y1, r1).
+Pattern radial(double x0, double y0, double r0, double x1, double y1, double r1,
+               std::initializer_list<Stop> stops);
+// The disc of radius r around (cx, cy) filled from the pattern.
+void fill_disc(cairo_t* cr, double cx, double cy, double r, cairo_pattern_t* source);
 
 // A mask over a disc whose edge fades over its last pixel or two: a ball painted through it
 // stays smooth at 24 px and at 128 px alike, and nothing lands outside the circle.
@@ -117,6 +121,8 @@ void draw_text_glow(cairo_t* cr, int width, int height, std::string_view utf8, d
 // ---- writers (output.cpp) ------------------------------------------------------------------
 
 void ensure_dir(const fs::path& dir);
+// A surface's pixels as straight (not premultiplied) RGBA bytes, row by row.
+std::vector<unsigned char> straight_rgba(cairo_surface_t* s);
 void write_png(cairo_surface_t* s, const fs::path& file);
 void write_file(const fs::path& file, std::string_view bytes);
 std::vector<unsigned char> encode_jpeg(cairo_surface_t* s, int quality);
@@ -125,47 +131,43 @@ std::string byte_array_source(std::string_view name, const std::vector<unsigned 
 
 // ---- the pictures --------------------------------------------------------------------------
 
-// Image/spheres/sp0.png .. sp3.png under the data folder.
+// The ball pictures under the data folder.
 void write_ball_pictures(const fs::path& data_dir);
-// Image/GUI/panel.png and the nine button pictures <exit|next|restart>_btn_<normal|press|
-// rollover>.png under the data folder, each also as name@2x.png at twice the size; the single
-// pictures below draw at s times the size.
+// The panel and the nine button pictures under the data folder, each also as its twin at
+// twice the size; the single pictures below draw at s times the size.
 void write_gui_pictures(const fs::path& data_dir);
 void write_panel_picture(const fs::path& file, int s);
 void write_button_picture(const fs::path& file, const std::string& button, const std::string& look, int s);
-// splash_pictures.cpp: the logo and the title card as JPEG byte arrays, each also at twice the
-// size for dense screens; the same JPEGs as files under splash/; and splash_pictures_web.cpp,
-// the browser's, which reads them from <kWebSplashFolder>/<name>.jpg in its data. With a
-// preview folder, also the pictures as PNG there (the logo once more as the window shows it),
-// for looking at.
-inline constexpr const char* kWebSplashFolder = "Splash";
+// The splash source: the logo and the title card as JPEG byte arrays, each also at twice the
+// size for dense screens; the same JPEGs as files under splash/; and the browser's splash
+// source, which reads them from <kWebSplashFolder>/<name>.jpg in its data. With a preview
+// folder, also the pictures as PNG there (the logo once more as the window shows it), for
+// looking at.
 void write_splash_source(const fs::path& generated_dir, const fs::path& preview_dir = {});
-// The application icon as hicolor/<n>x<n>/apps/chainballs.png under icon_root, for the menus.
+// The application icon in the hicolor sizes under icon_root, for the menus.
 void write_icons(const fs::path& icon_root);
-// The same icon for a web app manifest: icon-192.png and icon-512.png, and
-// icon-maskable-512.png (the tile to the edges, the rings inside the middle circle) for
-// launchers that cut their own shape, under page_dir.
+// The same icon for the page (its own icon, and the web app manifest's at 192 and 512 pixels,
+// and a maskable one: the tile to the edges, the rings inside the middle circle, for
+// launchers that cut their own shape) under page_dir.
 void write_web_app_icons(const fs::path& page_dir);
-// window_icon.cpp: the same icon as straight RGBA bytes, for the window itself.
+// The window icon's source: the same icon as straight RGBA bytes, for the window itself.
 void write_window_icon_source(const fs::path& generated_dir);
 
 // ---- the tune (compose_tune.cpp) -----------------------------------------------------------
 
 // Under the data folder: the looping background tune, 16-bit stereo 44.1 kHz.
-inline constexpr const char* kTuneFile = "Sounds/back.wav";
 void write_tune(const fs::path& data_dir);
 
 // ---- the browser's data --------------------------------------------------------------------
 
 // The bitmap font's atlas at a pixel scale for builds without FreeType (the browser), drawn by
-// the game's own rasteriser: Font/score.atlas (scale 1) or Font/score@<scale>x.atlas under
-// out_dir.
+// the game's own rasteriser, under out_dir.
 void write_font_atlas(const fs::path& out_dir, int scale);
 
-// out_dir, emptied first, as a page drawing at `scale` reads its data: every file of the data
-// folder but the tune, each picture as the game's lookup finds it at that scale (the @2x twin
-// where it has one and the scale is 2 or more, else the plain file), the font's atlas at that
-// scale and the splash JPEGs of that density under <kWebSplashFolder>/.
+// out_dir, emptied first, as a page drawing at `scale` reads its data: every picture of the
+// data folder as the game's lookup finds it at that scale (the @2x twin where it has one and
+// the scale is 2 or more, else the plain file), the font's atlas at that scale and the splash
+// JPEGs of that density under <kWebSplashFolder>/; not the tune (the page composes it).
 void write_web_data(const fs::path& out_dir, int scale, const fs::path& data_dir,
                     const fs::path& generated_dir);
 

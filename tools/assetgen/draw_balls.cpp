@@ -23,14 +23,10 @@ void draw_bubble(cairo_t* cr, double cx, double cy, double r, Rgb c) {
   // Body: a coloured film, thin in the middle and thicker towards the rim (as a bubble's
   // wall is seen edge-on there). Light from the upper left tints it paler on that side.
   const double lx = cx - 0.30 * r, ly = cy - 0.34 * r;
-  Pattern body(cairo_pattern_create_radial(lx, ly, 0, cx, cy, r));
-  add_stop(body.get(), 0.00, mix(c, kWhite, 0.35), 0.62);
-  add_stop(body.get(), 0.45, c, 0.62);
-  add_stop(body.get(), 0.80, c, 0.72);
-  add_stop(body.get(), 1.00, shade(c, 0.85), 0.85);
-  cairo_set_source(cr, body.get());
-  cairo_arc(cr, cx, cy, r + 1, 0, 2 * M_PI);
-  cairo_fill(cr);
+  const Pattern body = radial(
+      lx, ly, 0, cx, cy, r,
+      {{0.00, mix(c, kWhite, 0.35), 0.62}, {0.45, c, 0.62}, {0.80, c, 0.72}, {1.00, shade(c, 0.85), 0.85}});
+  fill_disc(cr, cx, cy, r + 1, body.get());
 
   // Soft inner glow, a little below the middle: the bubble lit from within.
   const double gx = cx + 0.06 * r, gy = cy + 0.10 * r;
@@ -40,23 +36,19 @@ void draw_bubble(cairo_t* cr, double cx, double cy, double r, Rgb c) {
     const double t = i / 6.0;
     add_stop(glow.get(), t, warm, 0.50 * std::exp(-3.0 * t * t) * (1.0 - t));
   }
-  cairo_set_source(cr, glow.get());
-  cairo_arc(cr, gx, gy, 0.78 * r, 0, 2 * M_PI);
-  cairo_fill(cr);
+  fill_disc(cr, gx, gy, 0.78 * r, glow.get());
 
   // Rim: a bright opaque band that holds the outline at any size, brightest on the lit
   // upper left and again where light bounces back on the lower right.
   const Rgb bright = mix(c, kWhite, 0.42);
-  Pattern rimband(cairo_pattern_create_radial(cx, cy, 0, cx, cy, r));
-  add_stop(rimband.get(), 0.00, c, 0.0);
-  add_stop(rimband.get(), 0.74, c, 0.0);
-  add_stop(rimband.get(), 0.84, c, 0.85);
-  add_stop(rimband.get(), 0.90, bright, 1.0);
-  add_stop(rimband.get(), 0.96, c, 1.0);
-  add_stop(rimband.get(), 1.00, shade(c, 0.75), 1.0);
-  cairo_set_source(cr, rimband.get());
-  cairo_arc(cr, cx, cy, r + 1, 0, 2 * M_PI);
-  cairo_fill(cr);
+  const Pattern rimband = radial(cx, cy, 0, cx, cy, r,
+                                 {{0.00, c, 0.0},
+                                  {0.74, c, 0.0},
+                                  {0.84, c, 0.85},
+                                  {0.90, bright, 1.0},
+                                  {0.96, c, 1.0},
+                                  {1.00, shade(c, 0.75), 1.0}});
+  fill_disc(cr, cx, cy, r + 1, rimband.get());
 
   // Light along the rim, added over the band: the upper left arc and a fainter lower right.
   Pattern sheen(cairo_pattern_create_linear(cx - 0.7 * r, cy - 0.7 * r, cx + 0.7 * r, cy + 0.7 * r));
@@ -77,15 +69,15 @@ void draw_bubble(cairo_t* cr, double cx, double cy, double r, Rgb c) {
 }  // namespace
 
 void write_ball_pictures(const fs::path& data_dir) {
-  const fs::path dir = data_dir / "Image" / "spheres";
-  ensure_dir(dir);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kBallPictureCount; ++i) {
+    const fs::path file = data_dir / ball_picture_file(i);
+    ensure_dir(file.parent_path());
     Surface s = make_surface(kBallPicture, kBallPicture);
     {
       Context cr = make_context(s.get());
       draw_bubble(cr.get(), kBallPicture / 2.0, kBallPicture / 2.0, kBallRadius, kBallColours[i]);
     }
-    write_png(s.get(), dir / ("sp" + std::to_string(i) + ".png"));
+    write_png(s.get(), file);
   }
 }
 

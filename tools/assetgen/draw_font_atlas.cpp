@@ -29,7 +29,7 @@ void write_font_atlas(const fs::path& out_dir, int scale) {
     atlas.glyphs[static_cast<std::size_t>(code)] = font.Glyph(static_cast<std::uint8_t>(code));
   atlas.atlas = font.Atlas();
 
-  const fs::path file = out_dir / platform::FontAtlasFile(scale);
+  const fs::path file = web_font_atlas_file(out_dir, scale);
   ensure_dir(file.parent_path());
   platform::WriteFontAtlas(atlas, file.string());
 }

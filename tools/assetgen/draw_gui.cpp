@@ -1,16 +1,17 @@
-// The bar along the bottom of the window: the panel (688 x 35) and the three 32 x 32 buttons
-// (exit, next level, restart), each in its normal, pressed and roll-over look. Every picture
-// is drawn at a whole scale factor s: s times the pixel size, the same drawing.
+// The bar along the bottom of the window: the panel (the client area wide, 35 high) and the three 32 x 32
+// buttons (exit, next level, restart), each in its normal, pressed and roll-over look. Every picture is drawn
+// at a whole scale factor s: s times the pixel size, the same drawing.
 #include <cmath>
 #include <string>
 
 #include "common.h"
+#include "platform/window/client_size.h"
 
 namespace assetgen {
 
 namespace {
 
-constexpr int kPanelW = 688, kPanelH = 35;
+constexpr int kPanelW = platform::kClientWidth, kPanelH = 35;
 constexpr int kButton = 32;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -178,15 +179,13 @@ void write_button_picture(const fs::path& file, const std::string& button, const
 }
 
 void write_gui_pictures(const fs::path& data_dir) {
-  const fs::path dir = data_dir / "Image" / "GUI";
-  ensure_dir(dir);
-  // The ordinary set, and beside it "name@2x.png" drawn at twice the size for dense screens.
+  ensure_dir((data_dir / panel_picture_file(1)).parent_path());
+  // The ordinary set, and beside it the twins drawn at twice the size for dense screens.
   for (const int s : {1, 2}) {
-    const std::string suffix = s == 1 ? ".png" : "@2x.png";
-    write_panel_picture(dir / ("panel" + suffix), s);
-    for (const char* button : {"exit", "next", "restart"})
-      for (const char* look : {"normal", "press", "rollover"})
-        write_button_picture(dir / (std::string(button) + "_btn_" + look + suffix), button, look, s);
+    write_panel_picture(data_dir / panel_picture_file(s), s);
+    for (const char* button : kGuiButtons)
+      for (const char* look : kGuiLooks)
+        write_button_picture(data_dir / button_picture_file(button, look, s), button, look, s);
   }
 }
 

@@ -12,7 +12,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
 // The window's own icon, carried in the executable.
 constexpr int kWindowIconSize = 64;
 
@@ -79,53 +78,36 @@ Surface draw_icon(int size, bool maskable = false) {
 
 void write_icons(const fs::path& icon_root) {
   for (int size : kIconSizes) {
-    const std::string dim = std::to_string(size) + "x" + std::to_string(size);
-    const fs::path dir = icon_root / "hicolor" / dim / "apps";
-    ensure_dir(dir);
+    const fs::path file = icon_root / icon_file(size);
+    ensure_dir(file.parent_path());
     Surface s = draw_icon(size);
-    write_png(s.get(), dir / "chainballs.png");
+    write_png(s.get(), file);
   }
 }
 
 void write_web_app_icons(const fs::path& page_dir) {
   ensure_dir(page_dir);
-  for (int size : {192, 512}) {
+  for (int size : kWebAppIconSizes) {
     Surface s = draw_icon(size);
-    write_png(s.get(), page_dir / ("icon-" + std::to_string(size) + ".png"));
+    write_png(s.get(), page_dir / web_app_icon_file(size));
   }
-  Surface maskable = draw_icon(512, true);
-  write_png(maskable.get(), page_dir / "icon-maskable-512.png");
+  Surface maskable = draw_icon(kMaskableIconSize, true);
+  write_png(maskable.get(), page_dir / kMaskableIcon);
+  Surface page = draw_icon(kPageIconSize);
+  write_png(page.get(), page_dir / kPageIcon);
 }
 
 void write_window_icon_source(const fs::path& generated_dir) {
   ensure_dir(generated_dir);
   Surface s = draw_icon(kWindowIconSize);
-  cairo_surface_flush(s.get());
-  // Cairo keeps premultiplied native-endian ARGB; the window wants straight RGBA bytes.
-  const unsigned char* data = cairo_image_surface_get_data(s.get());
-  const int stride = cairo_image_surface_get_stride(s.get());
-  std::vector<unsigned char> rgba;
-  rgba.reserve(static_cast<std::size_t>(kWindowIconSize) * kWindowIconSize * 4);
-  for (int y = 0; y < kWindowIconSize; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    for (int x = 0; x < kWindowIconSize; ++x) {
-      const std::uint32_t p = row[x];
-      const unsigned a = p >> 24;
-      const auto straight = [a](unsigned v) {
-        return static_cast<unsigned char>(a == 0 ? 0 : std::min(255u, (v * 255 + a / 2) / a));
-      };
-      rgba.push_back(straight((p >> 16) & 0xFF));
-      rgba.push_back(straight((p >> 8) & 0xFF));
-      rgba.push_back(straight(p & 0xFF));
-      rgba.push_back(static_cast<unsigned char>(a));
-    }
-  }
+  // The window wants straight RGBA bytes.
+  const std::vector<unsigned char> rgba = straight_rgba(s.get());
   std::string src =
       "// Drawn by tools/assetgen at build time; do not edit.\n"
       "#include \"app/window_icon.h\"\n\n";
   src += "const int kWindowIconSize = " + std::to_string(kWindowIconSize) + ";\n";
   src += byte_array_source("kWindowIconRgba", rgba);
-  write_file(generated_dir / "window_icon.cpp", src);
+  write_file(generated_dir / kWindowIconSource, src);
 }
 
 }  // namespace assetgen

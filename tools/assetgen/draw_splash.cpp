@@ -1,6 +1,6 @@
 // The two splash pictures, stored in the executable as JPEG byte arrays:
-// the logo (400 x 400, shown stretched over the window) and the title card (688 x 446, unscaled),
-// each once more at twice the size for screens with two or more pixels to a client pixel.
+// the logo (400 x 400, shown stretched over the window) and the title card (the client area's size,
+// unscaled), each once more at twice the size for screens with two or more pixels to a client pixel.
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -8,16 +8,18 @@
 #include <vector>
 
 #include "common.h"
+#include "platform/window/client_size.h"
 
 namespace assetgen {
 
 namespace {
 
 constexpr int kLogoSize = 400;
-// The logo is stretched over the window's client area when shown; it is drawn in those
-// proportions and squeezed into the square, so the stretch gives round balls back.
-constexpr double kLogoShownW = 686, kLogoShownH = 444;
-constexpr int kTitleW = 688, kTitleH = 446;
+// The logo is stretched over the client area inside the splash panel's one-pixel bevel when
+// shown; it is drawn in those proportions and squeezed into the square, so the stretch gives
+// round balls back.
+constexpr double kLogoShownW = platform::kClientWidth - 2, kLogoShownH = platform::kClientHeight - 2;
+constexpr int kTitleW = platform::kClientWidth, kTitleH = platform::kClientHeight;
 constexpr int kJpegQuality = 92;
 
 struct Blast {
@@ -137,25 +139,28 @@ Surface draw_title(int scale) {
   draw_name(cr, kTitleW * scale, kTitleH * scale, scale, W / 2, 58, 84);
   draw_rule(cr, W / 2, 176, 230, hex(0xC9D4E3), 0.45);
 
-  TextStyle how;
-  how.size_px = 17;
-  how.colour = hex(0xE4EAF2);
-  draw_text_centred(cr, "Один щелчок — один взрыв.", W / 2, 196, how);
-  draw_text_centred(cr, "Поймайте цепной реакцией нужное число шариков!", W / 2, 222, how);
-  TextStyle how_en = how;
-  how_en.size_px = 15;
-  how_en.colour = hex(0xB9C6D6);
-  draw_text_centred(cr, "One click, one blast: catch enough balls in a chain reaction!", W / 2, 256, how_en);
-
-  TextStyle credits;
-  credits.size_px = 14;
-  credits.colour = hex(0xAAB6C6);
-  draw_text_centred(cr, "Программирование и графика: команда chainballs", W / 2, 318, credits);
-  draw_text_centred(cr, "Музыка: chainballs", W / 2, 340, credits);
-  TextStyle year = credits;
-  year.size_px = 12;
-  year.colour = hex(0x7D8A9C);
-  draw_text_centred(cr, "© 2026", W / 2, 372, year);
+  // The rules of the game, then the credits, each line centred.
+  const auto style = [](double size_px, std::uint32_t colour) {
+    TextStyle st;
+    st.size_px = size_px;
+    st.colour = hex(colour);
+    return st;
+  };
+  const TextStyle how = style(17, 0xE4EAF2), how_en = style(15, 0xB9C6D6), credits = style(14, 0xAAB6C6),
+                  year = style(12, 0x7D8A9C);
+  const struct {
+    const char* text;
+    double y;
+    const TextStyle& style;
+  } lines[] = {
+      {"Один щелчок — один взрыв.", 196, how},
+      {"Поймайте цепной реакцией нужное число шариков!", 222, how},
+      {"One click, one blast: catch enough balls in a chain reaction!", 256, how_en},
+      {"Программирование и графика: команда chainballs", 318, credits},
+      {"Музыка: chainballs", 340, credits},
+      {"© 2026", 372, year},
+  };
+  for (const auto& line : lines) draw_text_centred(cr, line.text, W / 2, line.y, line.style);
   return s;
 }
 
@@ -169,7 +174,7 @@ void write_splash_source(const fs::path& generated_dir, const fs::path& preview_
   Surface title2x = draw_title(2);
   if (!preview_dir.empty()) {
     ensure_dir(preview_dir);
-    write_png(logo.get(), preview_dir / "splash_logo.png");
+    write_png(logo.get(), preview_dir / kPreviewLogo);
     // The logo as the window shows it: stretched over the client area.
     Surface shown = make_surface(static_cast<int>(kLogoShownW), static_cast<int>(kLogoShownH));
     {
@@ -178,10 +183,10 @@ void write_splash_source(const fs::path& generated_dir, const fs::path& preview_
       cairo_set_source_surface(cr.get(), logo.get(), 0, 0);
       cairo_paint(cr.get());
     }
-    write_png(shown.get(), preview_dir / "splash_logo_shown.png");
-    write_png(title.get(), preview_dir / "splash_title.png");
-    write_png(logo2x.get(), preview_dir / "splash_logo@2x.png");
-    write_png(title2x.get(), preview_dir / "splash_title@2x.png");
+    write_png(shown.get(), preview_dir / kPreviewLogoShown);
+    write_png(title.get(), preview_dir / kPreviewTitle);
+    write_png(logo2x.get(), preview_dir / kPreviewLogo2x);
+    write_png(title2x.get(), preview_dir / kPreviewTitle2x);
   }
   const std::vector<unsigned char> jpegs[] = {encode_jpeg(logo.get(), kJpegQuality),
                                               encode_jpeg(title.get(), kJpegQuality),
@@ -189,18 +194,19 @@ void write_splash_source(const fs::path& generated_dir, const fs::path& preview_
                                               encode_jpeg(title2x.get(), kJpegQuality)};
   const char* const names[] = {"kSplashLogoJpeg", "kSplashTitleJpeg", "kSplashLogoJpeg2x",
                                "kSplashTitleJpeg2x"};
-  const char* const files[] = {"logo.jpg", "title.jpg", "logo@2x.jpg", "title@2x.jpg"};
+  const std::string files[] = {splash_jpeg_file("logo", 1), splash_jpeg_file("title", 1),
+                               splash_jpeg_file("logo", 2), splash_jpeg_file("title", 2)};
   std::string src =
       "// Drawn by tools/assetgen at build time; do not edit.\n"
       "#include \"app/splash_pictures.h\"\n"
       "\n"
       "#include <cstddef>\n";
   // The same JPEGs as files too: the browser decodes the pictures it preloads, by file.
-  ensure_dir(generated_dir / "splash");
+  ensure_dir((generated_dir / files[0]).parent_path());
   for (std::size_t i = 0; i < std::size(jpegs); ++i) {
     src += '\n';
     src += byte_array_source(names[i], jpegs[i]);
-    write_file(generated_dir / "splash" / files[i],
+    write_file(generated_dir / files[i],
                std::string_view(reinterpret_cast<const char*>(jpegs[i].data()), jpegs[i].size()));
   }
   src +=
@@ -213,10 +219,13 @@ void write_splash_source(const fs::path& generated_dir, const fs::path& preview_
       "                                : (dense ? kSplashTitleJpeg2xSize : kSplashTitleJpegSize);\n"
       "  return {data, data + size};\n"
       "}\n";
-  write_file(generated_dir / "splash_pictures.cpp", src);
+  write_file(generated_dir / kSplashSource, src);
 
   // The browser's program reads the pictures from the files the page preloads (Splash/ in
   // its data) when it shows them, so they travel once.
+  const auto in_web_data = [&](std::size_t i) {
+    return "\"" + (fs::path(kWebSplashFolder) / fs::path(files[i]).filename()).generic_string() + "\"";
+  };
   std::string web =
       "// Drawn by tools/assetgen at build time; do not edit.\n"
       "// The splash pictures from the page's preloaded data, read when shown: the program\n"
@@ -227,19 +236,18 @@ void write_splash_source(const fs::path& generated_dir, const fs::path& preview_
       "#include <iterator>\n"
       "\n"
       "std::vector<std::uint8_t> SplashJpeg(SplashPicture picture, bool dense, std::string& error) {\n"
-      "  const std::string file = std::string(\"";
-  web += kWebSplashFolder;
-  web +=
-      "/\") +\n"
-      "                           (picture == SplashPicture::logo ? \"logo\" : \"title\") +\n"
-      "                           (dense ? \"@2x.jpg\" : \".jpg\");\n"
+      "  const bool logo = picture == SplashPicture::logo;\n"
+      "  const std::string file = logo ? (dense ? " +
+      in_web_data(2) + " : " + in_web_data(0) + ")\n                              : (dense ? " +
+      in_web_data(3) + " : " + in_web_data(1) +
+      ");\n"
       "  std::ifstream in(file, std::ios::binary);\n"
       "  std::vector<std::uint8_t> bytes;\n"
       "  if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());\n"
       "  if (bytes.empty()) error = \"cannot read \" + file;\n"
       "  return bytes;\n"
       "}\n";
-  write_file(generated_dir / "splash_pictures_web.cpp", web);
+  write_file(generated_dir / kSplashWebSource, web);
 }
 
 }  // namespace assetgen

@@ -23,19 +23,16 @@ void ensure_dir(const fs::path& dir) {
                              (ec ? ec.message() : "a file of that name is in the way"));
 }
 
-void write_png(cairo_surface_t* s, const fs::path& file) {
+std::vector<unsigned char> straight_rgba(cairo_surface_t* s) {
   cairo_surface_flush(s);
-  if (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
-    throw std::runtime_error("cannot write " + file.string() + ": not an ARGB32 picture");
-  const int w = cairo_image_surface_get_width(s);
-  const int h = cairo_image_surface_get_height(s);
-  const int stride = cairo_image_surface_get_stride(s);
+  const auto width = static_cast<std::size_t>(cairo_image_surface_get_width(s));
+  const auto height = static_cast<std::size_t>(cairo_image_surface_get_height(s));
+  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(s));
   const unsigned char* data = cairo_image_surface_get_data(s);
-  const auto width = static_cast<std::size_t>(w), height = static_cast<std::size_t>(h);
-  // Cairo keeps premultiplied native-endian ARGB; PNG wants straight RGBA.
+  // Cairo keeps premultiplied native-endian ARGB.
   std::vector<unsigned char> rgba(width * height * 4);
   for (std::size_t y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * static_cast<std::size_t>(stride));
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
     for (std::size_t x = 0; x < width; ++x) {
       const std::uint32_t p = row[x];
       const unsigned a = p >> 24;
@@ -47,9 +44,16 @@ void write_png(cairo_surface_t* s, const fs::path& file) {
       out[3] = static_cast<unsigned char>(a);
     }
   }
+  return rgba;
+}
+
+void write_png(cairo_surface_t* s, const fs::path& file) {
+  if (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
+    throw std::runtime_error("cannot write " + file.string() + ": not an ARGB32 picture");
+  const std::vector<unsigned char> rgba = straight_rgba(s);
   std::vector<unsigned char> png;
   try {
-    png = encode_png(rgba.data(), w, h);
+    png = encode_png(rgba.data(), cairo_image_surface_get_width(s), cairo_image_surface_get_height(s));
   } catch (const std::exception& e) {
     throw std::runtime_error("cannot write " + file.string() + ": " + e.what());
   }
@@ -65,32 +69,17 @@ void write_file(const fs::path& file, std::string_view bytes) {
 }
 
 std::vector<unsigned char> encode_jpeg(cairo_surface_t* s, int quality) {
-  cairo_surface_flush(s);
   const int w = cairo_image_surface_get_width(s);
   const int h = cairo_image_surface_get_height(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  const unsigned char* data = cairo_image_surface_get_data(s);
-
-  // Cairo keeps native-endian 32-bit pixels; unpack to plain RGB so the byte order never matters.
-  // The splash pictures are opaque, so premultiplication changes nothing.
-  const auto width = static_cast<std::size_t>(w), height = static_cast<std::size_t>(h);
-  std::vector<unsigned char> rgb(width * height * 3);
-  for (std::size_t y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * static_cast<std::size_t>(stride));
-    for (std::size_t x = 0; x < width; ++x) {
-      const std::uint32_t p = row[x];
-      unsigned char* o = &rgb[(y * width + x) * 3];
-      o[0] = static_cast<unsigned char>(p >> 16);
-      o[1] = static_cast<unsigned char>(p >> 8);
-      o[2] = static_cast<unsigned char>(p);
-    }
-  }
+  // Unpacked so the byte order never matters; the splash pictures are opaque, so straight
+  // colours are the colours drawn, and the encoder passes the alpha by.
+  const std::vector<unsigned char> rgba = straight_rgba(s);
 
   tjhandle tj = tjInitCompress();
   if (!tj) throw std::runtime_error("cannot start the JPEG encoder");
   unsigned char* jpeg = nullptr;
   unsigned long size = 0;
-  const int rc = tjCompress2(tj, rgb.data(), w, 0, h, TJPF_RGB, &jpeg, &size, TJSAMP_444, quality,
+  const int rc = tjCompress2(tj, rgba.data(), w, 0, h, TJPF_RGBA, &jpeg, &size, TJSAMP_444, quality,
                              TJFLAG_ACCURATEDCT);
   std::vector<unsigned char> out;
   if (rc == 0) out.assign(jpeg, jpeg + size);

@@ -94,6 +94,19 @@ void draw_rim_light(cairo_t* cr, double cx, double cy, double r, cairo_pattern_t
   cairo_restore(cr);
 }
 
+Pattern radial(double x0, double y0, double r0, double x1, double y1, double r1,
+               std::initializer_list<Stop> stops) {
+  Pattern p(cairo_pattern_create_radial(x0, y0, r0, x1, y1, r1));
+  for (const Stop& s : stops) add_stop(p.get(), s.offset, s.colour, s.alpha);
+  return p;
+}
+
+void fill_disc(cairo_t* cr, double cx, double cy, double r, cairo_pattern_t* source) {
+  cairo_set_source(cr, source);
+  cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+  cairo_fill(cr);
+}
+
 void draw_ball(cairo_t* cr, double cx, double cy, double r, Rgb c) {
   cairo_save(cr);
 
@@ -104,15 +117,13 @@ void draw_ball(cairo_t* cr, double cx, double cy, double r, Rgb c) {
 
   // Body: light from the upper left, the shade deepening towards the far rim.
   const double lx = cx - 0.36 * r, ly = cy - 0.40 * r;
-  Pattern body(cairo_pattern_create_radial(lx, ly, 0, cx, cy, r));
-  add_stop(body.get(), 0.00, mix(c, kWhite, 0.55));
-  add_stop(body.get(), 0.22, mix(c, kWhite, 0.18));
-  add_stop(body.get(), 0.55, c);
-  add_stop(body.get(), 0.85, shade(c, 0.62));
-  add_stop(body.get(), 1.00, shade(c, 0.34));
-  cairo_set_source(cr, body.get());
-  cairo_arc(cr, cx, cy, r + 1, 0, 2 * M_PI);
-  cairo_fill(cr);
+  const Pattern body = radial(lx, ly, 0, cx, cy, r,
+                              {{0.00, mix(c, kWhite, 0.55)},
+                               {0.22, mix(c, kWhite, 0.18)},
+                               {0.55, c},
+                               {0.85, shade(c, 0.62)},
+                               {1.00, shade(c, 0.34)}});
+  fill_disc(cr, cx, cy, r + 1, body.get());
 
   // Light bounced back from below: a pale crescent along the lower right rim.
   Pattern bounce(cairo_pattern_create_linear(cx - 0.5 * r, cy - 0.6 * r, cx + 0.45 * r, cy + 0.75 * r));

@@ -11,18 +11,6 @@
 namespace assetgen {
 namespace {
 
-bool is_picture(const fs::path& file) {
-  const std::string ext = file.extension().string();
-  return ext == ".png" || ext == ".jpg" || ext == ".jpeg";
-}
-
-// The twice-size twin of another picture ("name@2x.png"): the game reaches it through the
-// plain name.
-bool is_twin(const fs::path& file) {
-  const std::string stem = file.stem().string();
-  return stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0;
-}
-
 void copy_into(const fs::path& from, const fs::path& to) {
   ensure_dir(to.parent_path());
   std::error_code ec;
@@ -42,26 +30,17 @@ void write_web_data(const fs::path& out_dir, int scale, const fs::path& data_dir
   if (ec) throw std::runtime_error("cannot empty " + out_dir.string() + ": " + ec.message());
   ensure_dir(out_dir);
 
-  for (fs::recursive_directory_iterator it(data_dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file()) continue;
-    const fs::path relative = it->path().lexically_relative(data_dir);
-    if (relative == fs::path(kTuneFile)) continue;
-    if (!is_picture(relative)) {
-      copy_into(it->path(), out_dir / relative);
-      continue;
+  for (const Copy& c : web_data_copies(out_dir, scale, data_dir, generated_dir)) {
+    // Each picture must be the very file the game's own lookup takes at this scale.
+    if (!c.gameName.empty()) {
+      const auto found = platform::findPictureFile((data_dir / c.gameName).string(), scale);
+      if (!found || !fs::equivalent(found->path, c.from, ec))
+        throw std::runtime_error("the game's lookup does not take " + c.from.string() + " for " + c.gameName +
+                                 " at scale " + std::to_string(scale));
     }
-    if (is_twin(relative)) continue;
-    const auto found = platform::findPictureFile(it->path().string(), scale);
-    if (!found) throw std::runtime_error("the game's lookup does not find " + it->path().string());
-    copy_into(found->path, out_dir / found->path.lexically_relative(data_dir));
+    copy_into(c.from, c.to);
   }
-  if (ec) throw std::runtime_error("cannot read " + data_dir.string() + ": " + ec.message());
-
   write_font_atlas(out_dir, scale);
-  for (const char* name : {"logo", "title"}) {
-    const std::string file = std::string(name) + (scale >= 2 ? "@2x.jpg" : ".jpg");
-    copy_into(generated_dir / "splash" / file, out_dir / kWebSplashFolder / file);
-  }
 }
 
 }  // namespace assetgen

@@ -21,6 +21,7 @@
 #include "game/uVorlManager.h"
 #include "platform/system/random.h"
 #include "platform/window/application.h"
+#include "platform/window/client_size.h"
 #include "support/window_driving.h"
 
 namespace {
@@ -50,9 +51,9 @@ void frames(platform::TApplication& app, int n) {
 }
 
 void click(platform::TApplication& app, const TSphere* ball) {
-  // World units to client pixels: the camera shows 24.08 pixels to a unit around (344, 223).
-  const int px = static_cast<int>(344 + ball->Position.x * 24.08f);
-  const int py = static_cast<int>(223 - ball->Position.y * 24.08f);
+  const platform::TClientPoint at = mainForm->camera->SceneToClient(ball->Position, platform::kClientWidth,
+                                                                    platform::kClientHeight);
+  const int px = static_cast<int>(at.x), py = static_cast<int>(at.y);
   using Action = platform::TMouseAction;
   drive::PostMouseEvent(app, Action::maDown, platform::TMouseButton::mbLeft, px, py);
   drive::PostMouseEvent(app, Action::maUp, platform::TMouseButton::mbLeft, px, py);

@@ -57,19 +57,26 @@ void main() {
 }
 )";
 
+// A shader compiled or a program linked; else the object is deleted and the driver's log
+// goes into the error.
+template <class Status, class Log, class Delete>
+void Require(GLuint object, GLenum status, Status getStatus, Log getLog, Delete remove, const char* failure) {
+  GLint ok = 0;
+  getStatus(object, status, &ok);
+  if (ok) return;
+  char log[1024] = {};
+  getLog(object, sizeof log, nullptr, log);
+  remove(object);
+  throw std::runtime_error(std::string("renderer: ") + failure + log);
+}
+
 GLuint compile(GLenum kind, const char* source) {
   GLuint shader = glCreateShader(kind);
   const char* parts[] = {kShaderPrefix, source};
   glShaderSource(shader, 2, parts, nullptr);
   glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    glDeleteShader(shader);
-    throw std::runtime_error(std::string("renderer: shader does not compile: ") + log);
-  }
+  Require(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, glDeleteShader,
+          "shader does not compile: ");
   return shader;
 }
 
@@ -106,19 +113,13 @@ GLuint ShaderPrograms::program(ShaderKind kind) {
   GLuint& p = programs_[k];
   if (p != 0) return p;
   linked_ = true;
-  p = glCreateProgram();
-  glAttachShader(p, vs_[k]);
-  glAttachShader(p, fs_[k]);
-  glLinkProgram(p);
-  GLint linked = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    char log[1024] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    glDeleteProgram(p);
-    p = 0;
-    throw std::runtime_error(std::string("renderer: shaders do not link: ") + log);
-  }
+  const GLuint made = glCreateProgram();
+  glAttachShader(made, vs_[k]);
+  glAttachShader(made, fs_[k]);
+  glLinkProgram(made);
+  Require(made, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, glDeleteProgram,
+          "shaders do not link: ");
+  p = made;
   glUseProgram(p);
   texLocs_[k] = glGetUniformLocation(p, "uTex");
   glUniform1i(texLocs_[k], 1);

@@ -8,22 +8,26 @@
 
 namespace platform {
 
-// Camera-facing upright square, Width x Scale.x by Height x Scale.y scene units at Position.
-class TGLSprite : public TGLBaseSceneObject {
+// What both kinds of sprite hold: their size, kSide by kSide until set, and what they show.
+template <int kSide>
+class TGLSpriteOf : public TGLBaseSceneObject {
  public:
   using TGLBaseSceneObject::TGLBaseSceneObject;
-  float Width = 1;
-  float Height = 1;
+  float Width = kSide;
+  float Height = kSide;
   TGLMaterial Material;
 };
 
-// Screen-space sprite: client pixels, centred on Position.x/y, no depth test, never picked.
-class TGLHUDSprite : public TGLBaseSceneObject {
+// Camera-facing upright square, Width x Scale.x by Height x Scale.y scene units at Position.
+class TGLSprite : public TGLSpriteOf<1> {
  public:
-  using TGLBaseSceneObject::TGLBaseSceneObject;
-  float Width = 16;
-  float Height = 16;
-  TGLMaterial Material;
+  using TGLSpriteOf::TGLSpriteOf;
+};
+
+// Screen-space sprite: client pixels, centred on Position.x/y, no depth test, never picked.
+class TGLHUDSprite : public TGLSpriteOf<16> {
+ public:
+  using TGLSpriteOf::TGLSpriteOf;
 };
 
 // Screen-space text; Position.x/y is the top-left corner of the first line, in client pixels.

@@ -3,8 +3,7 @@
 #include <cassert>
 #include <utility>
 
-#include "platform/text/glyphs.h"
-#include "platform/text/typeface.h"
+#include "platform/text/glyph_source.h"
 
 namespace platform {
 
@@ -12,12 +11,9 @@ void TGLWindowsBitmapFont::Build() {
   if (Built()) return;
   assert(Height != 0);
   assert(FirstChar >= 0 && FirstChar <= LastChar && LastChar <= 255);
-  const text::Typeface typeface = text::ChooseTypeface(FontName, FallbackFile);
-  const text::GlyphRequest request{Height, FirstChar, LastChar, PixelScale()};
-  text::RasterisedGlyphs glyphs = text::RasteriseGlyphs(typeface, request);
-  TGLImage atlas = text::PackAtlas(glyphs, request);
-  file_ = typeface.path;
-  Install(std::move(atlas), glyphs.glyphs, glyphs.lineHeight, glyphs.ascent);
+  FontAtlas font = LoadGlyphs(*this);
+  file_ = std::move(font.face);
+  Install(std::move(font.atlas), font.glyphs, font.lineHeight, font.ascent);
 }
 
 std::string TGLWindowsBitmapFont::ResolvedFile() {

@@ -36,29 +36,26 @@ constexpr char32_t kInvalid = 0xFFFFFFFF;
 char32_t NextCodePoint(const unsigned char*& p, const unsigned char* end) {
   const unsigned lead = *p++;
   if (lead < 0x80) return lead;
-  int more;
-  char32_t cp;
-  unsigned lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    more = 1;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    more = 2;
-    cp = lead & 0x0F;
-    if (lead == 0xE0)
-      lo = 0xA0;  // overlong
-    else if (lead == 0xED)
-      hi = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    more = 3;
-    cp = lead & 0x07;
-    if (lead == 0xF0)
-      lo = 0x90;  // overlong
-    else if (lead == 0xF4)
-      hi = 0x8F;  // above U+10FFFF
-  } else {
-    return kInvalid;  // stray continuation byte or impossible lead
-  }
+  // Each lead byte's count of continuation bytes, its payload bits and the range allowed for
+  // the second byte, narrowed where the sequence would be overlong, a surrogate or above
+  // U+10FFFF.
+  struct Lead {
+    unsigned first, last;
+    int more;
+    unsigned payload, lo, hi;
+  };
+  static constexpr Lead kLeads[] = {
+      {0xC2, 0xDF, 1, 0x1F, 0x80, 0xBF}, {0xE0, 0xE0, 2, 0x0F, 0xA0, 0xBF}, {0xE1, 0xEC, 2, 0x0F, 0x80, 0xBF},
+      {0xED, 0xED, 2, 0x0F, 0x80, 0x9F}, {0xEE, 0xEF, 2, 0x0F, 0x80, 0xBF}, {0xF0, 0xF0, 3, 0x07, 0x90, 0xBF},
+      {0xF1, 0xF3, 3, 0x07, 0x80, 0xBF}, {0xF4, 0xF4, 3, 0x07, 0x80, 0x8F},
+  };
+  const Lead* found = nullptr;
+  for (const Lead& l : kLeads)
+    if (lead >= l.first && lead <= l.last) found = &l;
+  if (!found) return kInvalid;  // stray continuation byte or impossible lead
+  const int more = found->more;
+  char32_t cp = lead & found->payload;
+  unsigned lo = found->lo, hi = found->hi;  // allowed range of the second byte
   for (int i = 0; i < more; ++i) {
     if (p == end) return kInvalid;
     const unsigned b = *p;

@@ -19,10 +19,6 @@ constexpr int kMaxScale = 8;
 
 }  // namespace
 
-std::string FontAtlasFile(int pixelScale) {
-  return pixelScale == 1 ? "Font/score.atlas" : "Font/score@" + std::to_string(pixelScale) + "x.atlas";
-}
-
 std::string SerialiseFontAtlas(const FontAtlas& font) {
   if (font.atlas.channels != 4 || font.atlas.bitDepth != 8 ||
       font.atlas.pixels.size() != font.atlas.rowBytes() * static_cast<std::size_t>(font.atlas.height))

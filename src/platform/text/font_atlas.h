@@ -32,6 +32,8 @@ FontAtlas ReadFontAtlas(const std::string& path);
 void WriteFontAtlas(const FontAtlas& font, const std::string& path);
 
 // The data folder's name for the atlas at a scale: Font/score.atlas, Font/score@2x.atlas.
-std::string FontAtlasFile(int pixelScale);
+inline std::string FontAtlasFile(int pixelScale) {
+  return pixelScale == 1 ? "Font/score.atlas" : "Font/score@" + std::to_string(pixelScale) + "x.atlas";
+}
 
 }  // namespace platform

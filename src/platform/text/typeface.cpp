@@ -10,14 +10,8 @@
 namespace platform::text {
 namespace {
 
-struct FcPatternDeleter {
-  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-struct FcCharSetDeleter {
-  void operator()(FcCharSet* c) const { FcCharSetDestroy(c); }
-};
-using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
-using FcCharSetPtr = std::unique_ptr<FcCharSet, FcCharSetDeleter>;
+using FcPatternPtr = CHandle<FcPattern, FcPatternDestroy>;
+using FcCharSetPtr = CHandle<FcCharSet, FcCharSetDestroy>;
 
 constexpr char32_t kCyrillicZhe = 0x0416;
 

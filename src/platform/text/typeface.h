@@ -3,20 +3,15 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <memory>
 #include <string>
 #include <type_traits>
 
+#include "platform/system/c_handle.h"
+
 namespace platform::text {
 
-struct FtLibraryDeleter {
-  void operator()(FT_Library l) const { FT_Done_FreeType(l); }
-};
-struct FtFaceDeleter {
-  void operator()(FT_Face f) const { FT_Done_Face(f); }
-};
-using FtLibraryPtr = std::unique_ptr<std::remove_pointer_t<FT_Library>, FtLibraryDeleter>;
-using FtFacePtr = std::unique_ptr<std::remove_pointer_t<FT_Face>, FtFaceDeleter>;
+using FtLibraryPtr = CHandle<std::remove_pointer_t<FT_Library>, FT_Done_FreeType>;
+using FtFacePtr = CHandle<std::remove_pointer_t<FT_Face>, FT_Done_Face>;
 
 // An open face and the FreeType instance it belongs to (the face is closed first).
 struct Typeface {

@@ -11,13 +11,9 @@
 #include "platform/scene/material.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/vector.h"
+#include "platform/window/client_size.h"
 
 namespace platform {
-
-// The main window's client area in client pixels: the field and its bar. The form's, the
-// viewer's and the splash panel's sizes start from it; every layer reads it from here.
-inline constexpr int kClientWidth = 688;
-inline constexpr int kClientHeight = 446;
 
 // The period of the form's timer: the score line and the splash count its ticks.
 inline constexpr unsigned kTimerPeriodMs = 100;

@@ -11,6 +11,7 @@
 #include "app/uMain.h"
 #include "game/uVorlManager.h"
 #include "gui/uVorlGUI.h"
+#include "platform/window/client_size.h"
 #include "render/gl_fixture.h"
 #include "support/window_driving.h"
 #include "unit/media/png_fixtures.h"
@@ -87,16 +88,16 @@ TEST(DensePictureGL, TheBarAndTheSplashTakeTheirTwiceSizePicturesOnADenseScreen)
     };
     // The drawn pictures have s times the pixels; the sprites keep their client size.
     const TVorlGUI& gui = *GameManager->fGUI;
-    EXPECT_EQ(size(gui.fpanel.get()), (std::pair{688 * s, 35 * s}));
+    EXPECT_EQ(size(gui.fpanel.get()), (std::pair{kClientWidth * s, 35 * s}));
     for (const TGUIButton* button : {gui.fExit_btn, gui.fNext_lvl_btn, gui.fRestart_lvl_btn})
       for (const TGLHUDSprite* sprite : {button->fNormal, button->fPress, button->fRollover})
         EXPECT_EQ(size(sprite), (std::pair{32 * s, 32 * s}));
-    EXPECT_EQ(gui.fpanel->Width, 688);
+    EXPECT_EQ(gui.fpanel->Width, kClientWidth);
     // So does the splash: its pictures drawn at s times the size, shown at their client size.
     for (const TImage* picture : {mainForm->img2.get(), mainForm->img.get()}) {
       EXPECT_EQ(picture->Density, s);
       const TGLImage decoded = picture->Picture();
-      EXPECT_EQ(decoded.width, (picture == mainForm->img2.get() ? 688 : 400) * s);
+      EXPECT_EQ(decoded.width, (picture == mainForm->img2.get() ? kClientWidth : 400) * s);
     }
     app.reset();  // the form's destroy handler still reaches the main form
     mainForm = nullptr;

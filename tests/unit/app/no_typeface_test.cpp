@@ -9,6 +9,7 @@
 #include "platform/scene/camera.h"
 #include "platform/scene/pick.h"
 #include "platform/scene/sprites.h"
+#include "platform/window/client_size.h"
 #include "unit/game/game_fixture.h"
 
 namespace {
@@ -46,8 +47,10 @@ TEST(NoTypeface, PickTreatsTheTextAsHavingNoGlyphs) {
   text->Position = {330, 215, 0};  // would lie over the ball
 
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(platform::PickObject(scene, cam, 688, 446, 344, 223), ball);
-    EXPECT_EQ(platform::PickObject(scene, cam, 688, 446, 400, 225), nullptr);
+    EXPECT_EQ(platform::PickObject(scene, cam, platform::kClientWidth, platform::kClientHeight, 344, 223),
+              ball);
+    EXPECT_EQ(platform::PickObject(scene, cam, platform::kClientWidth, platform::kClientHeight, 400, 225),
+              nullptr);
   }
   EXPECT_TRUE(text->GlyphBoxes().empty());
 
@@ -58,9 +61,10 @@ TEST(NoTypeface, PickTreatsTheTextAsHavingNoGlyphs) {
   const platform::TGLGlyphQuad last = probe.LayoutCodes(text->Text, 330, 215).back();  // "и"
   const int gx = static_cast<int>((last.x0 + last.x1) / 2), gy = static_cast<int>((last.y0 + last.y1) / 2);
   ASSERT_GT(gx, 360);  // clear of the ball
-  EXPECT_EQ(platform::PickObject(scene, cam, 688, 446, gx, gy), nullptr);
+  EXPECT_EQ(platform::PickObject(scene, cam, platform::kClientWidth, platform::kClientHeight, gx, gy),
+            nullptr);
   text->Text = platform::Utf8ToCp1251("Шарики!");
-  EXPECT_EQ(platform::PickObject(scene, cam, 688, 446, gx, gy), text);
+  EXPECT_EQ(platform::PickObject(scene, cam, platform::kClientWidth, platform::kClientHeight, gx, gy), text);
 }
 
 TEST_F(GameTest, WithoutATypefaceClicksStillSetOffBallsAndPressButtons) {

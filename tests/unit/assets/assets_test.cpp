@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/splash_pictures.h"
+#include "platform/window/client_size.h"
 #include "png_writer.h"
 
 namespace fs = std::filesystem;
@@ -278,7 +279,7 @@ fs::path gui_file(const fs::path& data, const std::string& name) {
 
 TEST(GuiPictures, PanelCoversTheBarWithItsOwnAlpha) {
   const Rgba img = read_png(gui_file("data", "panel"));
-  ASSERT_EQ(img.width, 688);
+  ASSERT_EQ(img.width, platform::kClientWidth);
   ASSERT_EQ(img.height, 35);
   for (int y = 0; y < img.height; ++y)
     for (int x = 0; x < img.width; x += 7) ASSERT_GT(img.at(x, y)[3], 200) << x << "," << y;
@@ -398,9 +399,9 @@ TEST(SplashPictures, DecodeToTheirSizesWithDarkDetailedContent) {
   };
   const Case cases[] = {
       {"logo", SplashPicture::logo, false, 400, 400},
-      {"title", SplashPicture::title, false, 688, 446},
+      {"title", SplashPicture::title, false, platform::kClientWidth, platform::kClientHeight},
       {"logo@2x", SplashPicture::logo, true, 800, 800},
-      {"title@2x", SplashPicture::title, true, 1376, 892},
+      {"title@2x", SplashPicture::title, true, 2 * platform::kClientWidth, 2 * platform::kClientHeight},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -510,12 +511,33 @@ TEST(SplashPictures, TwiceSizeSetShowsTheSamePictureSharper) {
   }
 }
 
+// The build's rules take the tool's files from its listing: a form of the tool run into an
+// empty folder writes exactly the files `--list-outputs` gives for the same arguments, and
+// listing writes nothing.
+void ExpectWritesWhatItLists(const ScratchDir& dir, const std::string& form) {
+  SCOPED_TRACE(form);
+  const auto [listStatus, listed] = run_assetgen("--list-outputs " + form);
+  ASSERT_EQ(listStatus, 0) << listed;
+  ASSERT_TRUE(fs::is_empty(dir.path()));
+  const auto [status, text] = run_assetgen(form);
+  ASSERT_EQ(status, 0) << text;
+  std::vector<std::string> written;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+    if (entry.is_regular_file()) written.push_back(entry.path().string() + "\n");
+  std::sort(written.begin(), written.end());
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = listed.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(listed.substr(at, end + 1 - at));
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, written);
+}
+
 TEST(Assetgen, WritesTheSameBytesAgain) {
   ScratchDir dir;
-  const auto [status, text] = run_assetgen("--data \"" + (dir.path() / "data").string() +
-                                           "\" --generated \"" + (dir.path() / "gen").string() +
-                                           "\" --icons \"" + (dir.path() / "icons").string() + "\"");
-  ASSERT_EQ(status, 0) << text;
+  ExpectWritesWhatItLists(dir, "--data \"" + (dir.path() / "data").string() + "\" --generated \"" +
+                                   (dir.path() / "gen").string() + "\" --icons \"" +
+                                   (dir.path() / "icons").string() + "\" --preview \"" +
+                                   (dir.path() / "preview").string() + "\"");
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(read_bytes(ball_file(dir.path() / "data", i)), read_bytes(ball_file("data", i))) << "sp" << i;
   EXPECT_EQ(read_bytes(dir.path() / "gen" / "splash_pictures.cpp"), read_bytes(GENERATED_SPLASH_SOURCE));
@@ -549,5 +571,17 @@ TEST(Assetgen, FailsWithAMessageWhenItCannotWrite) {
     EXPECT_NE(status, 0);
     EXPECT_NE(text.find("assetgen: "), std::string::npos) << text;
     EXPECT_NE(text.find(c.mentions), std::string::npos) << text;
+  }
+}
+
+// The browser's forms, from the build's data.
+TEST(Assetgen, WebFormsWriteWhatTheyList) {
+  const std::string built = "--data \"" + fs::absolute("data").string() + "\" --generated \"" +
+                            fs::path(GENERATED_SPLASH_SOURCE).parent_path().string() + "\"";
+  for (std::string args :
+       {"--web-data @ --scale 1 " + built, "--web-data @ --scale 2 " + built, std::string("--web-page @")}) {
+    ScratchDir dir;
+    args.replace(args.find('@'), 1, "\"" + (dir.path() / "out").string() + "\"");
+    ExpectWritesWhatItLists(dir, args);
   }
 }

@@ -8,6 +8,7 @@
 #include "gui/uGUIManager.h"
 #include "gui/uVorlGUI.h"
 #include "media/png_decoder.h"
+#include "platform/window/client_size.h"
 #include "unit/game/game_fixture.h"
 
 using platform::TGLHUDSprite;
@@ -274,8 +275,8 @@ TEST_F(GameTest, GameGUILayout) {
   EXPECT_EQ(g.fpanel->Position.z, 0.01f);
   EXPECT_EQ(g.fpanel->Width, 688.0f);
   EXPECT_EQ(g.fpanel->Height, 35.0f);
-  ASSERT_NE(g.fpanel->Material.Texture.Image(), nullptr);  // "Image\GUI\panel.png"
-  EXPECT_EQ(g.fpanel->Material.Texture.Image()->width, 688);
+  ASSERT_NE(g.fpanel->Material.Texture.Image(), nullptr);                        // "Image\GUI\panel.png"
+  EXPECT_EQ(g.fpanel->Material.Texture.Image()->width, platform::kClientWidth);  // drawn across the field
 
   struct Btn {
     TGUIButton* b;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/render/renderer.h"
+#include "platform/window/client_size.h"
 #include "render/gl_fixture.h"
 #include "unit/platform/scene/one_glyph_font.h"
 
@@ -37,8 +38,8 @@ class RendererTest : public rtest::GLTest {};
 TEST_F(RendererTest, UnitSpriteCoversItsSquareAroundTheOrigin) {
   rtest::AddPictureSprite(form->world, 0, 0, {255, 0, 0, 255});
   const TGLImage f = Frame();
-  ASSERT_EQ(f.width, 688);
-  ASSERT_EQ(f.height, 446);
+  ASSERT_EQ(f.width, kClientWidth);
+  ASSERT_EQ(f.height, kClientHeight);
   const rtest::Box b = rtest::BoundsNot(f, kBlack);
   EXPECT_NEAR(b.x0, 332, 1);
   EXPECT_NEAR(b.x1, 356, 1);

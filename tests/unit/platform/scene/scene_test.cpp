@@ -8,6 +8,7 @@
 #include "platform/scene/pick.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/sprites.h"
+#include "platform/window/client_size.h"
 #include "unit/platform/scene/one_glyph_font.h"
 
 using namespace platform;
@@ -89,21 +90,22 @@ TEST(Camera, ClientSceneMappingBothWays) {
   TGLCamera cam;
   cam.Position = {0, 0, 8};
   EXPECT_NEAR(cam.HalfWidth(), 14.2857f, 1e-4);
-  EXPECT_NEAR(cam.HalfHeight(688, 446), 9.2608f, 1e-4);
-  EXPECT_NEAR(cam.PixelsPerUnit(688), 24.08f, 1e-4);
+  EXPECT_NEAR(cam.HalfHeight(kClientWidth, kClientHeight), 9.2608f, 1e-4);
+  EXPECT_NEAR(cam.PixelsPerUnit(kClientWidth), 24.08f, 1e-4);
+  constexpr float w = kClientWidth, h = kClientHeight;
   struct Case {
     float px, py, x, y;
   } cases[] = {
-      {344, 223, 0, 0},
+      {w / 2, h / 2, 0, 0},
       {0, 0, -14.2857f, 9.2608f},
-      {688, 446, 14.2857f, -9.2608f},
-      {344 + 24.08f * 14, 223 + 24.08f * 7, 14, -7},
+      {w, h, 14.2857f, -9.2608f},
+      {w / 2 + 24.08f * 14, h / 2 + 24.08f * 7, 14, -7},
   };
   for (const Case& c : cases) {
-    const TVector3f s = cam.ClientToScene(c.px, c.py, 688, 446);
+    const TVector3f s = cam.ClientToScene(c.px, c.py, kClientWidth, kClientHeight);
     EXPECT_NEAR(s.x, c.x, 1e-3);
     EXPECT_NEAR(s.y, c.y, 1e-3);
-    const TClientPoint p = cam.SceneToClient({c.x, c.y, 0}, 688, 446);
+    const TClientPoint p = cam.SceneToClient({c.x, c.y, 0}, kClientWidth, kClientHeight);
     EXPECT_NEAR(p.x, c.px, 1e-2);
     EXPECT_NEAR(p.y, c.py, 1e-2);
   }
@@ -117,13 +119,13 @@ TEST(Pick, SpriteSquareAtCurrentSizeAndHiddenNever) {
   hud->Position = {400, 223, 0};  // 16 x 16: 392 to 408, clear of the sprite
   auto* s = world->AddNewChild<TGLSprite>();
   // Square of side 1 unit = 24.08 px around (344, 223): corners at about 332 and 356.
-  EXPECT_EQ(PickObject(scene, cam, 688, 446, 344, 223), s);
-  EXPECT_EQ(PickObject(scene, cam, 688, 446, 333, 212), s);        // corner of the square
-  EXPECT_EQ(PickObject(scene, cam, 688, 446, 400, 223), nullptr);  // HUD sprite never
+  EXPECT_EQ(PickObject(scene, cam, kClientWidth, kClientHeight, 344, 223), s);
+  EXPECT_EQ(PickObject(scene, cam, kClientWidth, kClientHeight, 333, 212), s);        // corner of the square
+  EXPECT_EQ(PickObject(scene, cam, kClientWidth, kClientHeight, 400, 223), nullptr);  // HUD sprite never
   s->Scale = {2, 2, 1};
-  EXPECT_EQ(PickObject(scene, cam, 688, 446, 366, 223), s);
+  EXPECT_EQ(PickObject(scene, cam, kClientWidth, kClientHeight, 366, 223), s);
   s->Visible = false;
-  EXPECT_EQ(PickObject(scene, cam, 688, 446, 344, 223), nullptr);
+  EXPECT_EQ(PickObject(scene, cam, kClientWidth, kClientHeight, 344, 223), nullptr);
 }
 
 TEST(HudText, LaidOutOnceAndAgainOnlyWhenItsFontTheBuildTheWordingOrThePositionChanges) {
