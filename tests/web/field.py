@@ -6,7 +6,7 @@ import time
 
 import chromium
 
-CLIENT_W, CLIENT_H = 688, 446
+CLIENT_W, CLIENT_H = chromium.CLIENT_W, chromium.CLIENT_H
 BACKGROUND = (20, 26, 36)   # the viewer's background colour
 FIELD_BOTTOM = 400          # the bar starts below; balls are looked for above
 SCORE_BOX = (170, 402, 520, 446)  # where the score line sits in the bar (x0, y0, x1, y1)
