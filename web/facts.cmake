@@ -4,8 +4,8 @@
 # CHAINBALLS_MAX_WEB_SCALE (the largest scale the pictures are drawn at,
 # platform/window/web/web_input.h).
 function(_chainballs_constant _header _name _out)
-  file(STRINGS ${_header} _line REGEX "constexpr int ${_name} = [0-9]+;")
-  if(NOT _line MATCHES "${_name} = ([0-9]+);")
+  file(STRINGS ${_header} _line REGEX "constexpr int ${_name} = [0-9]+")
+  if(NOT _line MATCHES "${_name} = ([0-9]+)")
     message(FATAL_ERROR "${_name} is not defined as a number in ${_header}")
   endif()
   set(${_out} ${CMAKE_MATCH_1} PARENT_SCOPE)

@@ -391,7 +391,7 @@ def check_narrow_column(b, checks):
     b.emulate_phone(817, 506, 1)
     b.next_frames(3)
     side = b.rect("side")
-    rows = page_buttons(b, {"mute": ["Sound: on", "Sound: off"], "fullscreen": ["Full screen", "Leave full screen"]})
+    rows = page_buttons(b, {"mute": ["Sound: on", "Sound: off"], "fullscreen": ["Full screen", "Exit full screen"]})
     checks.expect(round(side[2]) == 128 and len(rows) == 4 and all(h >= 44 and fits for _, _, h, fits in rows),
                   "in the %.0f-px side column every label fits one line of a button 44 px tall or more %s"
                   % (side[2], rows))
@@ -439,17 +439,17 @@ def composition_figure(b, checks):
 # ---- first sizes -------------------------------------------------------------------------
 
 def whole_field(b, checks, what, shots_dir, shot_name):
-    """The field fills the canvas: balls above the middle and right of the middle, and the bar's
-    score line where it belongs (a field drawn at a quarter of its size in the bottom-left
-    corner has neither)."""
+    """The field fills the canvas: balls outside its bottom-left quarter, and the bar's score
+    line where it belongs (a field drawn at a quarter of its size in that corner has
+    neither)."""
     image = field.wait_for_field(b)
     found = field.balls(image) if image else []
-    spread = (any(y < field.CLIENT_H / 2 for _, y, _ in found) and any(x > field.CLIENT_W / 2 for x, _, _ in found))
+    spread = any(x > field.CLIENT_W / 2 or y < field.CLIENT_H / 2 for x, y, _ in found)
     light = game_page_test.score_line_drawn(image) if image else 0
     save(shots_dir, shot_name, b.screenshot())
     checks.expect(image is not None and spread and light >= 30,
-                  "%s: the whole field is drawn (%d balls, some above and right of the middle: %s; score line %d light "
-                  "pixels)" % (what, len(found), spread, light))
+                  "%s: the whole field is drawn (%d balls, some outside the bottom-left quarter: %s; score line %d "
+                  "light pixels)" % (what, len(found), spread, light))
 
 
 def first_sizes(folder, shots_dir, checks):

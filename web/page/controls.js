@@ -41,7 +41,7 @@ const toggleFullscreen = () => {
 };
 
 const showFullscreen = () => {
-  full.textContent = fullscreenElement() ? 'Leave full screen' : 'Full screen';
+  full.textContent = fullscreenElement() ? 'Exit full screen' : 'Full screen';
 };
 
 // Pressed by a finger or the mouse (not a key), a button gives the focus back: the keys stay
