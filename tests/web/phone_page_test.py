@@ -95,8 +95,13 @@ def check_turn_hint(b, checks, what, shown):
                     "return [!!t.offsetParent, r.top, r.bottom, t.textContent, document.documentElement.clientHeight];")
     canvas_bottom = sum(b.rect("canvas")[1::2])
     if shown:
-        checks.expect(hint[0] and hint[1] >= canvas_bottom and hint[2] <= hint[4] and "bigger field" in hint[3],
-                      "%s: below the field the page says %r" % (what, hint[3]))
+        installed = b.driver.execute_async_script(
+            "var done = arguments[0];"
+            "fetch(document.querySelector('link[rel=manifest]').href).then(function (r) { return r.json(); })"
+            "  .then(function (m) { done(m.orientation); }, function (e) { done(String(e)); });")
+        checks.expect(hint[0] and hint[1] >= canvas_bottom and hint[2] <= hint[4] and "bigger field" in hint[3]
+                      and installed == "landscape",
+                      "%s: below the field the page says %r (installed, the game is %s)" % (what, hint[3], installed))
     else:
         checks.expect(not hint[0], "%s: no hint to turn the screen" % what)
 
