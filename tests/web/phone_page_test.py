@@ -191,8 +191,9 @@ def portrait(folder, shots_dir, checks):
             b.emulate_phone(768, 1024, 2)
             check_layout(b, checks, "resized to a 768 x 1024 tablet at ratio 2")
             b.emulate_phone(390, 844, 3)
-            if offline_visit(b, site, checks):
-                save(shots_dir, "phone-portrait-offline.png", b.screenshot())
+            played = offline_visit(b, site, checks)
+            save(shots_dir, "phone-portrait-offline.png", b.screenshot())
+            if played:
                 game_page_test.play_again(b, checks, tap_client(b), lambda: tap_element(b, "again"),
                                           "tapped, offline")
                 save(shots_dir, "phone-portrait-again.png", b.screenshot())
