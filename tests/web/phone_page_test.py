@@ -497,7 +497,8 @@ def no_webgl(folder, shots_dir, checks):
                           "document.getElementById('status').textContent", timeout=10)
         time.sleep(1.0)
         save(shots_dir, "phone-no-webgl.png", b.screenshot())
-        fetched = [p for p in site.requests if p.split("?")[0].endswith((".wasm", ".data", ".js"))]
+        # The program, its pictures and the tune's composer (the page's own modules are the page).
+        fetched = [p for p in site.requests if p.split("?")[0].lstrip("/").startswith(("chainballs", "tune"))]
         checks.expect(bool(said) and "WebGL 2" in said and "try" in said.lower(),
                       "without WebGL 2 the page says what is missing and what to try (%r)" % said)
         checks.expect(not fetched, "and downloads none of the game (asked for %s)" % site.requests)
