@@ -23,6 +23,7 @@ import sys
 import tempfile
 import time
 
+from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.common.action_chains import ActionChains
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -295,10 +296,15 @@ def silent_line_visit(b, site, checks):
     """A visit on a line that takes every request and never answers (a captive portal): the
     kept game plays within 10 s, its first frame within a few seconds of the network's time
     limit for the page."""
+    b.load("about:blank")  # nothing of the last visit left to answer for this one
     site.go_silent()
+    b.driver.set_page_load_timeout(10)
     try:
         asked = time.monotonic()
-        b.load(site.base + "index.html")
+        try:
+            b.load(site.base + "index.html")
+        except TimeoutException:
+            pass  # checked below
         running = started(b, max(0.1, 10 - (time.monotonic() - asked)))
         took = time.monotonic() - asked
         image = field.wait_for_field(b, timeout=15) if running else None
@@ -308,6 +314,7 @@ def silent_line_visit(b, site, checks):
                                               sorted(set(site.silent_requests))))
     finally:
         site.answer()
+        b.driver.set_page_load_timeout(300)
 
 
 def new_build(b, site, site_dir, checks):

@@ -45,6 +45,23 @@ export class DownloadError extends Error {
   }
 }
 
+// A file the page made itself (the composed tune) kept with the build's, or null.
+export const kept = async (name) => {
+  try {
+    const cache = await openCache();
+    const hit = cache ? await cache.match(`${name}?v=${BUILD.id}`) : null;
+    return hit ? await hit.arrayBuffer() : null;
+  } catch {
+    return null;
+  }
+};
+
+// Keeps a file the page made (a copy: the bytes go on to the program).
+export const keep = (name, bytes) => {
+  const copy = bytes.slice(0);
+  openCache().then((cache) => cache && cache.put(`${name}?v=${BUILD.id}`, new Response(copy))).catch(() => {});
+};
+
 // One of the build's files as an ArrayBuffer: from this build's cache, else from the network
 // (then put in the cache). onlyCached: never ask the network.
 export const download = async (name, {onlyCached = false, priority = 'auto'} = {}) => {

@@ -4,7 +4,7 @@
 import {BUILD, CLIENT_H, CLIENT_W, WEBGL} from './facts.js';
 import {canvas, fit, layout, pickScale, startLayout} from './layout.js';
 import {fail, failUnexpectedly, hasFailed, markStarted, report, showStatus, watchErrors} from './lines.js';
-import {DownloadError, download, downloadData, filesFor, progress} from './downloads.js';
+import {DownloadError, download, downloadData, filesFor, keep, kept, progress} from './downloads.js';
 import {composeTune} from './compose.js';
 import {enableControls, showEnded, showMuted, startControls} from './controls.js';
 
@@ -191,20 +191,15 @@ const startGame = (files, tune) => {
 
 // ---- Start ----
 
-const load = (firstPlace) => {
-  times.script = performance.now();
-  const lacking = missing();
-  times.checked = performance.now();
-  if (lacking) {
-    fail(lacking);
-    return;
-  }
-  const scale = pickScale(firstPlace.width, window.devicePixelRatio || 1);
-  progress.total = filesFor(scale).reduce((sum, name) => sum + (BUILD.files[name] || 0), 0);
-  showProgress();
-  watchFrames();
-  // The composer first: the tune takes a while to compose, the rest downloads meanwhile.
-  const tune = Promise.all([download('tune.js', {priority: 'high'}), download('tune.wasm', {priority: 'high'})])
+// The composed tune, as this build keeps it.
+const TUNE = 'tune.wav';
+
+// The tune: kept from an earlier visit, else composed while the rest downloads (the composer
+// first: composing takes a while) and then kept, so a later start, offline or on a line that
+// hardly answers, skips the wait.
+const tuneFor = (kept) => {
+  if (kept) return Promise.resolve(kept);
+  return Promise.all([download('tune.js', {priority: 'high'}), download('tune.wasm', {priority: 'high'})])
     .then(([script, composer]) => {
       times.composeStart = performance.now();
       composing = true;
@@ -214,9 +209,29 @@ const load = (firstPlace) => {
         showProgress();
       };
       const composed = composeTune(script, composer);
-      composed.then(done, done);
+      composed.then((wav) => {
+        keep(TUNE, wav);
+        done();
+      }, done);
       return composed;
     });
+};
+
+const load = async (firstPlace) => {
+  times.script = performance.now();
+  const lacking = missing();
+  times.checked = performance.now();
+  if (lacking) {
+    fail(lacking);
+    return;
+  }
+  const scale = pickScale(firstPlace.width, window.devicePixelRatio || 1);
+  const keptTune = await kept(TUNE);
+  const files = filesFor(scale).filter((name) => !keptTune || !name.startsWith('tune.'));
+  progress.total = files.reduce((sum, name) => sum + (BUILD.files[name] || 0), 0);
+  showProgress();
+  watchFrames();
+  const tune = tuneFor(keptTune);
   // Every file is needed: one that cannot arrive is said at once. A tune the composer could
   // not make leaves the game silent, not stopped.
   tune.catch((failure) => {
