@@ -452,17 +452,21 @@ def composition_figure(b, checks):
 # ---- first sizes -------------------------------------------------------------------------
 
 def whole_field(b, checks, what, shots_dir, shot_name):
-    """The field fills the canvas: balls outside its bottom-left quarter, and the bar's score
-    line where it belongs (a field drawn at a quarter of its size in that corner has
-    neither)."""
+    """The field fills the canvas: the bar's panel runs across the whole width at the bottom
+    (a field drawn at a quarter of its size in the bottom-left corner has it across the left
+    half only, half as tall and lower down), balls above it, the score line in the bar."""
     image = field.wait_for_field(b)
-    found = field.balls(image) if image else []
-    spread = any(x > field.CLIENT_W / 2 or y < field.CLIENT_H / 2 for x, y, _ in found)
-    light = game_page_test.score_line_drawn(image) if image else 0
     save(shots_dir, shot_name, b.screenshot())
-    checks.expect(image is not None and spread and light >= 30,
-                  "%s: the whole field is drawn (%d balls, some outside the bottom-left quarter: %s; score line %d "
-                  "light pixels)" % (what, len(found), spread, light))
+    if not checks.expect(image is not None, "%s: the field shows" % what):
+        return
+    _, _, pixel = image
+    strip = [pixel(x, y) for x in range(12, field.CLIENT_W - 12, 8) for y in (418, 420, 422)]
+    panel = sum(1 for p in strip if sum(abs(a - c) for a, c in zip(p, field.BACKGROUND)) > 60) / len(strip)
+    found = field.balls(image)
+    light = game_page_test.score_line_drawn(image)
+    checks.expect(panel >= 0.9 and found and light >= 30,
+                  "%s: the whole field is drawn (the bar's panel across %.0f %% of the width, %d balls, score line "
+                  "%d light pixels)" % (what, 100 * panel, len(found), light))
 
 
 def first_sizes(folder, shots_dir, checks):
