@@ -93,12 +93,15 @@ def space_on_button(browser, checks):
 EXIT = (656, 430)  # the exit button's centre in client pixels
 
 
-def play_again(browser, checks, press, press_again, how):
+def play_again(browser, checks, press, press_again, how, ended_shot=None):
     """The exit button ends the game; the page then offers "Play again", a finger-sized button
-    that has the focus; M changes nothing; pressing it brings a new game with balls."""
+    that has the focus; M changes nothing; pressing it brings a new game with balls.
+    ended_shot(): called once the page shows the game has ended."""
     before = browser.script(SOUND)
     press(*EXIT)
     ended = browser.wait_for("!document.getElementById('ended').hidden", timeout=5)
+    if ended and ended_shot:
+        ended_shot()
     again = browser.script("var a = document.getElementById('again'), r = a.getBoundingClientRect();"
                            "return [a.textContent, r.width, r.height, document.activeElement === a];")
     if not checks.expect(ended and again[0] == "Play again" and min(again[1:3]) >= 44 and again[3],

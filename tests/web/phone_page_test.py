@@ -196,7 +196,8 @@ def portrait(folder, shots_dir, checks):
             save(shots_dir, "phone-portrait-offline.png", b.screenshot())
             if played:
                 game_page_test.play_again(b, checks, tap_client(b), lambda: tap_element(b, "again"),
-                                          "tapped, offline")
+                                          "tapped, offline",
+                                          lambda: save(shots_dir, "phone-portrait-ended.png", b.screenshot()))
                 save(shots_dir, "phone-portrait-again.png", b.screenshot())
             site.offline = False
             b.line()
