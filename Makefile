@@ -53,9 +53,9 @@ web: deps
 	cmake --preset web $(CMAKE_FLAGS) >/dev/null
 	cmake --build --preset web -j $(JOBS)
 
-# Only on this machine's loopback: http://127.0.0.1:$(WEB_PORT)/
+# Only on this machine's loopback, compressed as a web host would: http://127.0.0.1:$(WEB_PORT)/
 web-serve: web
-	/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory build/web $(WEB_PORT)
+	./scripts/serve-web build/web $(WEB_PORT)
 
 # The web build's tests in headless chromium (they print the frame and page-weight figures).
 web-test: web

@@ -10,6 +10,7 @@ import http.server
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -18,6 +19,11 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+
+
+# The game's client area in client pixels, from the header the C++ code reads.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+from client_size import CLIENT_H, CLIENT_W  # noqa: E402,F401
 
 # WebGL 2 runs on SwiftShader; everything that would reach the network is off.
 FLAGS = [
@@ -44,6 +50,13 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
             # No answer at all: the browser sees the connection drop, as with no network.
             self.close_connection = True
             return
+        if site.silent.is_set():
+            # The connection taken and never answered (a captive portal, "lie-fi"), until the
+            # line is back.
+            site.silent_requests.append(self.path)
+            site.answering.wait()
+            self.close_connection = True
+            return
         site.requests.append(self.path)
         path = self.translate_path(self.path)
         kind = self.guess_type(path)
@@ -63,13 +76,26 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 class Site:
     """A folder served on 127.0.0.1: base (its address), requests (every path asked for),
-    offline (set to drop every connection unanswered)."""
+    offline (set to drop every connection unanswered); silent() holds every request
+    unanswered until answer()."""
 
     def __init__(self, base):
         self.base = base
         self.requests = []
         self.offline = False
         self.compress = False
+        self.silent = threading.Event()
+        self.answering = threading.Event()
+        self.silent_requests = []
+
+    def go_silent(self):
+        self.answering.clear()
+        self.silent.set()
+
+    def answer(self):
+        """The line answers again; the requests held so far are dropped."""
+        self.silent.clear()
+        self.answering.set()
 
 
 @contextlib.contextmanager
@@ -84,6 +110,7 @@ def serve_site(folder, compress=False):
     try:
         yield server.site
     finally:
+        server.site.answer()
         server.shutdown()
         server.server_close()
 
@@ -209,7 +236,7 @@ class Browser:
             "var r = document.getElementById(arguments[0]).getBoundingClientRect();"
             "return [r.left, r.top, r.width, r.height];", element_id))
 
-    def client_to_viewport(self, x, y, element_id="canvas", client=(688, 446)):
+    def client_to_viewport(self, x, y, element_id="canvas", client=(CLIENT_W, CLIENT_H)):
         """The viewport's CSS pixel over the canvas's client pixel (x, y), whatever its size."""
         left, top, width, height = self.rect(element_id)
         return left + (x + 0.5) * width / client[0], top + (y + 0.5) * height / client[1]

@@ -6,8 +6,7 @@ import time
 
 import chromium
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
-from client_size import CLIENT_H, CLIENT_W  # noqa: E402
+CLIENT_W, CLIENT_H = chromium.CLIENT_W, chromium.CLIENT_H
 BACKGROUND = (20, 26, 36)   # the viewer's background colour
 FIELD_BOTTOM = 400          # the bar starts below; balls are looked for above
 SCORE_BOX = (170, 402, 520, CLIENT_H)  # where the score line sits in the bar (x0, y0, x1, y1)

@@ -1,13 +1,18 @@
 #!/usr/bin/python3
 """The game in headless chromium on a desktop screen: the page loads and runs past the splash,
 a ball found in a screenshot is clicked where it will be and swells, the score line is drawn,
-the console shows no error. Prints the frame-time figures.
+Space on the focused Sound button mutes, the exit button ends the game and the page's
+"Play again" (Enter on it) starts a new one, the console shows no error. Prints the
+frame-time figures.
 Usage: game_page_test.py <build/web folder> [<folder for the page's screenshots>]"""
 import os
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+
 import chromium  # noqa: E402
 import field  # noqa: E402
 from field import Checks, balls, shot  # noqa: E402,F401  (the pause test takes them from here)
@@ -57,10 +62,64 @@ def play(browser, base, checks, shots_dir):
     if swelled and shots_dir:
         with open(os.path.join(shots_dir, "web-page-swell.png"), "wb") as f:
             f.write(browser.screenshot())
+    space_on_button(browser, checks)
+    play_again(browser, checks, click, lambda: ActionChains(browser.driver).send_keys(Keys.ENTER).perform(),
+               "Enter on it")
     errors = browser.errors()
     checks.expect(not errors, "no console error %s" % [e["message"] for e in errors])
     music = [e["message"] for e in browser.console if "no music" in e["message"]]
     checks.expect(not music, "the music is on (%s)" % music)
+
+
+SOUND = ("var m = document.getElementById('mute');"
+         "return [m.textContent, m.getAttribute('aria-pressed'), m.disabled,"
+         "        window.AL && AL.currentCtx ? AL.currentCtx.gain.gain.value : null];")
+
+
+def space_on_button(browser, checks):
+    """Space on the focused Sound button presses it (the game mutes and the button says so),
+    and a second Space unmutes: the key is the button's, not the game's."""
+    browser.script("document.getElementById('mute').focus();")
+    states = []
+    for _ in range(2):
+        ActionChains(browser.driver).send_keys(Keys.SPACE).perform()
+        browser.next_frames(3)
+        states.append(browser.script(SOUND))
+    browser.script("document.activeElement.blur();")
+    checks.expect(states == [["Sound: off", "true", False, 0], ["Sound: on", "false", False, 1]],
+                  "Space on the focused Sound button mutes the game, and again unmutes it (%s)" % states)
+
+
+EXIT = (656, 430)  # the exit button's centre in client pixels
+
+
+def play_again(browser, checks, press, press_again, how, ended_shot=None):
+    """The exit button ends the game; the page then offers "Play again", a finger-sized button
+    that has the focus; M changes nothing; pressing it brings a new game with balls.
+    ended_shot(): called once the page shows the game has ended."""
+    before = browser.script(SOUND)
+    press(*EXIT)
+    ended = browser.wait_for("!document.getElementById('ended').hidden", timeout=5)
+    if ended and ended_shot:
+        ended_shot()
+    again = browser.script("var a = document.getElementById('again'), r = a.getBoundingClientRect();"
+                           "return [a.textContent, r.width, r.height, document.activeElement === a];")
+    if not checks.expect(ended and again[0] == "Play again" and min(again[1:3]) >= 44 and again[3],
+                         "after the exit button the page offers a focused Play again button of 44 px or more (%s)"
+                         % again):
+        return
+    ActionChains(browser.driver).send_keys("m").perform()
+    browser.next_frames(3)
+    after = browser.script(SOUND)
+    checks.expect(after[:2] == before[:2] and after[2] is True,
+                  "after the exit M changes nothing and the Sound button is off (%s, then %s)" % (before, after))
+    press_again()
+    running = browser.wait_for("window.chainballsLoad && window.chainballsLoad.firstFrame && "
+                               "document.getElementById('ended').hidden", timeout=60)
+    image = running and field.wait_for_field(browser)
+    found = len(field.balls(image)) if image else 0
+    checks.expect(bool(running and image) and found >= 1,
+                  "Play again (%s) brings a new game's field with balls (%d)" % (how, found))
 
 
 def main():

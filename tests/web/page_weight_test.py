@@ -16,10 +16,13 @@ INSTALL_ONLY = ("icon-512.png", "icon-maskable-512.png")
 
 
 def first_visit_files(folder, scale=2):
-    """The files a first visit at the given display scale downloads."""
-    other = "chainballs-%dx." % (3 - scale)
-    return [name for name in sorted(os.listdir(folder))
-            if os.path.isfile(os.path.join(folder, name)) and not name.startswith(other) and name not in INSTALL_ONLY]
+    """The files a first visit at the given display scale downloads (paths from the folder:
+    the page's modules are in page/)."""
+    names = sorted(os.path.relpath(os.path.join(at, name), folder)
+                   for at, _, files in os.walk(folder) for name in files)
+    return [name for name in names
+            if not (name.startswith("chainballs-") and ".data" in name and not name.startswith("chainballs-%dx." % scale))
+            and name not in INSTALL_ONLY]
 
 
 def weigh(folder, scale):

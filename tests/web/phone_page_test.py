@@ -2,14 +2,20 @@
 """The game's page on a phone in headless chromium: the DevTools protocol emulates the screen,
 its touch and the line. One page run per screen, several checks each:
   portrait   390 x 844 at ratio 3 on a slow line (1.6 Mbit/s, 150 ms): the loading screen and
-             its progress, the figures of the first visit; the field inside the screen, a tap
-             sets off a ball, a tap on restart restarts, the mute button; turned and resized
-             to a tablet; the second visit offline; a new build replaces the kept one.
+             its progress, the figures of the first visit; the field inside the screen, the
+             hint to turn the phone, a tap sets off a ball, a tap on restart restarts, the
+             mute button; turned and resized to a tablet; the second visit offline, where the
+             exit button and "Play again" bring a new game; a visit on a line that accepts
+             and never answers; a new build replaces the kept one.
   landscape  844 x 390 at ratio 3: a missing file said in one line; the field inside the
-             screen, taps, full screen; the rules of the layout and the scale; the longest
-             main-loop frame while the tune is composed beside one without.
+             screen, taps, full screen; the buttons' labels on one line in the narrowest side
+             column; the rules of the layout and the scale; the longest main-loop frame while
+             the tune is composed beside one without.
+  first-sizes  the canvas's first size in device pixels is the game's client size at either
+             scale (also offline with only the other scale's pictures kept): the whole field
+             is drawn.
   no-webgl   chromium without WebGL: the message shows before anything large is downloaded.
-Usage: phone_page_test.py portrait|landscape|no-webgl <build/web folder> [<screenshots folder>]"""
+Usage: phone_page_test.py portrait|landscape|first-sizes|no-webgl <build/web folder> [<screenshots folder>]"""
 import json
 import os
 import shutil
@@ -17,11 +23,13 @@ import sys
 import tempfile
 import time
 
+from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.common.action_chains import ActionChains
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import chromium  # noqa: E402
 import field  # noqa: E402
+import game_page_test  # noqa: E402
 import page_weight_test  # noqa: E402
 
 SLOW_LATENCY_MS, SLOW_BITS = 150, 1.6e6
@@ -58,6 +66,45 @@ def check_layout(b, checks, what):
     buffer = b.script("var c = document.getElementById('canvas'); return [c.width, c.height];")
     checks.expect(buffer == [round(width * ratio), round(height * ratio)],
                   "%s: the drawing buffer %s follows the shown size at ratio %g" % (what, buffer, ratio))
+    buttons = page_buttons(b)
+    checks.expect(buttons and all(h >= 44 and fits for _, _, h, fits in buttons),
+                  "%s: the page's buttons are 44 px tall or more, their labels on one line %s" % (what, buttons))
+
+
+def page_buttons(b, labels=None):
+    """The page's visible buttons beside the field: [label, width, height, label fits on one line];
+    labels: {id: [label, ...]} tried on each button in turn."""
+    return b.script("""
+        const labels = arguments[0] || {};
+        const rows = [];
+        for (const e of document.querySelectorAll('#side button')) {
+          if (!e.offsetParent) continue;
+          const kept = e.textContent;
+          for (const label of labels[e.id] || [kept]) {
+            e.textContent = label;
+            const r = e.getBoundingClientRect();
+            rows.push([label, Math.round(r.width), Math.round(r.height), e.scrollWidth <= e.clientWidth]);
+          }
+          e.textContent = kept;
+        }
+        return rows;""", labels)
+
+
+def check_turn_hint(b, checks, what, shown):
+    """Upright, the room below the field says that turning the phone gives a bigger field."""
+    hint = b.script("var t = document.getElementById('turn'), r = t.getBoundingClientRect();"
+                    "return [!!t.offsetParent, r.top, r.bottom, t.textContent, document.documentElement.clientHeight];")
+    canvas_bottom = sum(b.rect("canvas")[1::2])
+    if shown:
+        installed = b.driver.execute_async_script(
+            "var done = arguments[0];"
+            "fetch(document.querySelector('link[rel=manifest]').href).then(function (r) { return r.json(); })"
+            "  .then(function (m) { done(m.orientation); }, function (e) { done(String(e)); });")
+        checks.expect(hint[0] and hint[1] >= canvas_bottom and hint[2] <= hint[4] and "bigger field" in hint[3]
+                      and installed == "landscape",
+                      "%s: below the field the page says %r (installed, the game is %s)" % (what, hint[3], installed))
+    else:
+        checks.expect(not hint[0], "%s: no hint to turn the screen" % what)
 
 
 def check_no_gestures(b, checks):
@@ -134,16 +181,27 @@ def portrait(folder, shots_dir, checks):
             checks.expect(set(asked) <= set(weighed),
                           "the first visit asks for no file the weight leaves out (%s)" % asked)
             check_layout(b, checks, "390 x 844")
+            check_turn_hint(b, checks, "390 x 844", True)
             check_no_gestures(b, checks)
             save(shots_dir, "phone-portrait.png", b.screenshot())
             check_taps(b, checks, "390 x 844")
             check_mute(b, checks)
             b.emulate_phone(844, 390, 3)
             check_layout(b, checks, "turned to 844 x 390")
+            check_turn_hint(b, checks, "844 x 390", False)
             b.emulate_phone(768, 1024, 2)
             check_layout(b, checks, "resized to a 768 x 1024 tablet at ratio 2")
             b.emulate_phone(390, 844, 3)
-            offline_visit(b, site, checks)
+            played = offline_visit(b, site, checks)
+            save(shots_dir, "phone-portrait-offline.png", b.screenshot())
+            if played:
+                game_page_test.play_again(b, checks, tap_client(b), lambda: tap_element(b, "again"),
+                                          "tapped, offline",
+                                          lambda: save(shots_dir, "phone-portrait-ended.png", b.screenshot()))
+                save(shots_dir, "phone-portrait-again.png", b.screenshot())
+            site.offline = False
+            b.line()
+            silent_line_visit(b, site, checks)
             new_build(b, site, site_dir, checks)
     finally:
         shutil.rmtree(site_dir, ignore_errors=True)
@@ -193,6 +251,11 @@ def first_visit(b, site, shots_dir, checks):
           "%.0f ms otherwise" % (times["longestPageFrameWhileComposing"], times["longestPageFrameOtherwise"]))
 
 
+def tap_element(b, element_id):
+    left, top, width, height = b.rect(element_id)
+    b.tap(left + width / 2, top + height / 2)
+
+
 def check_mute(b, checks):
     def state():
         return b.script("var m = document.getElementById('mute');"
@@ -212,7 +275,8 @@ def check_mute(b, checks):
 
 
 def offline_visit(b, site, checks):
-    build = b.script("return BUILD.id")
+    """The second visit with the network off (left off): whether it plays."""
+    build = b.script("return chainballsPage.build")
     b.wait_for("navigator.serviceWorker.controller && navigator.serviceWorker.controller.state === 'activated'")
     kept = dict(cache_contents(b))
     files = kept.get("chainballs-" + build, [])
@@ -224,18 +288,42 @@ def offline_visit(b, site, checks):
     running = started(b, 60)
     at_field = running and wait_for_field(b)
     image = field.shot(b)
-    checks.expect(bool(running and at_field) and len(field.balls(image)) >= 1,
-                  "the second visit plays with the network off (%d balls on the field; status %r)"
-                  % (len(field.balls(image)), b.script("return document.getElementById('status').textContent")))
-    site.offline = False
-    b.line()
+    return checks.expect(bool(running and at_field) and len(field.balls(image)) >= 1,
+                         "the second visit plays with the network off (%d balls on the field; status %r)"
+                         % (len(field.balls(image)), b.script("return document.getElementById('status').textContent")))
+
+
+def silent_line_visit(b, site, checks):
+    """A visit on a line that takes every request and never answers (a captive portal): the
+    kept game plays within 10 s, its first frame within a few seconds of the network's time
+    limit for the page."""
+    b.load("about:blank")  # nothing of the last visit left to answer for this one
+    site.go_silent()
+    b.driver.set_page_load_timeout(10)
+    try:
+        asked = time.monotonic()
+        try:
+            b.load(site.base + "index.html")
+        except TimeoutException:
+            pass  # checked below
+        running = started(b, max(0.1, 10 - (time.monotonic() - asked)))
+        took = time.monotonic() - asked
+        image = field.wait_for_field(b, timeout=15) if running else None
+        checks.expect(bool(running) and took <= 10 and image is not None and len(field.balls(image)) >= 1,
+                      "on a line that never answers the kept game plays: first frame after %.1f s, field with %d balls "
+                      "(the line held %s)" % (took, len(field.balls(image)) if image else 0,
+                                              sorted(set(site.silent_requests))))
+    finally:
+        site.answer()
+        b.driver.set_page_load_timeout(300)
 
 
 def new_build(b, site, site_dir, checks):
     """The same files under a new build's id: the next visit online keeps only the new cache."""
-    old = b.script("return BUILD.id")
+    old = b.script("return chainballsPage.build")
     new = old[::-1]
-    for name in ("index.html", "sw.js"):
+    modules = [os.path.join("page", name) for name in os.listdir(os.path.join(site_dir, "page"))]
+    for name in ["index.html", "sw.js"] + modules:
         path = os.path.join(site_dir, name)
         with open(path, encoding="utf-8") as f:
             text = f.read()
@@ -277,6 +365,7 @@ def landscape(folder, shots_dir, checks):
             save(shots_dir, "phone-landscape.png", b.screenshot())
             check_taps(b, checks, "844 x 390")
             check_fullscreen(b, checks)
+            check_narrow_column(b, checks)
             check_rules(b, checks)
             composition_figure(b, checks)
             errors = [e["message"] for e in b.errors()[seen:]]
@@ -310,12 +399,25 @@ def check_fullscreen(b, checks):
         checks.expect(b.wait_for("!document.fullscreenElement", timeout=5), "a second tap leaves full screen")
 
 
+def check_narrow_column(b, checks):
+    """Where the side column is at its narrowest (128 px), every label of every button stays on
+    one line in a finger-sized button."""
+    b.emulate_phone(817, 506, 1)
+    b.next_frames(3)
+    side = b.rect("side")
+    rows = page_buttons(b, {"mute": ["Sound: on", "Sound: off"], "fullscreen": ["Full screen", "Exit full screen"]})
+    checks.expect(round(side[2]) == 128 and len(rows) == 4 and all(h >= 44 and fits for _, _, h, fits in rows),
+                  "in the %.0f-px side column every label fits one line of a button 44 px tall or more %s"
+                  % (side[2], rows))
+    b.emulate_phone(844, 390, 3)
+
+
 def check_rules(b, checks):
     """The layout and the scale as pure rules, row by row; the boundary rows sit exactly where
     the two arrangements give the same field and where the field has the game's 688 pixels."""
     layouts = [  # stage w, h, ratio -> controls beside, field width
         (390, 844, 3, False, 390), (844, 390, 3, True, 1804 / 3), (768, 1024, 2, False, 768),
-        (816, 502, 1, False, 688), (817, 502, 1, True, 689)]
+        (816, 506, 1, False, 688), (817, 506, 1, True, 689)]
     for w, h, ratio, row, width in layouts:
         got = b.script("return chainballsPage.layout(%r, %r, %r)" % (w, h, ratio))
         checks.expect(got["row"] == row and abs(got["width"] - width) < 1e-9,
@@ -348,6 +450,55 @@ def composition_figure(b, checks):
           "the same stretch without: worst %.1f ms over %d frames" % (took, during[2], during[0], quiet[2], quiet[0]))
 
 
+# ---- first sizes -------------------------------------------------------------------------
+
+def whole_field(b, checks, what, shots_dir, shot_name):
+    """The field fills the canvas: the bar's panel runs across the whole width at the bottom
+    (a field drawn at a quarter of its size in the bottom-left corner has it across the left
+    half only, half as tall and lower down), balls above it, the score line in the bar."""
+    image = field.wait_for_field(b)
+    save(shots_dir, shot_name, b.screenshot())
+    if not checks.expect(image is not None, "%s: the field shows" % what):
+        return
+    _, _, pixel = image
+    strip = [pixel(x, y) for x in range(12, field.CLIENT_W - 12, 8) for y in (418, 420, 422)]
+    panel = sum(1 for p in strip if sum(abs(a - c) for a, c in zip(p, field.BACKGROUND)) > 60) / len(strip)
+    found = field.balls(image)
+    light = game_page_test.score_line_drawn(image)
+    checks.expect(panel >= 0.9 and found and light >= 30,
+                  "%s: the whole field is drawn (the bar's panel across %.0f %% of the width, %d balls, score line "
+                  "%d light pixels)" % (what, 100 * panel, len(found), light))
+
+
+def first_sizes(folder, shots_dir, checks):
+    """A canvas whose first size in device pixels is the client size: at ratio 1 and 2 with the
+    scale 1 pictures, and at ratio 1 offline with only the scale 2 pictures kept (a visit at
+    390 x 844, ratio 3, before)."""
+    with chromium.serve_site(folder) as site, chromium.Browser() as b:
+        b.emulate_phone(390, 844, 3)
+        b.load(site.base + "index.html")
+        if not checks.expect(started(b), "the first visit at 390 x 844 starts"):
+            return
+        b.wait_for("navigator.serviceWorker.controller && navigator.serviceWorker.controller.state === 'activated'")
+        rows = [(816, 446, 1, True), (688, 600, 1, False), (344, 700, 2, False)]
+        for w, h, ratio, offline in rows:
+            what = "%d x %d at ratio %g%s" % (w, h, ratio, " offline" if offline else "")
+            site.offline = offline
+            b.line(offline=offline)
+            b.emulate_phone(w, h, ratio)
+            b.load(site.base + "index.html")
+            if not checks.expect(started(b), "%s: the game starts" % what):
+                continue
+            first = b.script("return [chainballsPage.layout(%d, %d, %g).width * %g, "
+                             "document.getElementById('canvas').width]" % (w, h, ratio, ratio))
+            checks.expect(round(first[0]) == field.CLIENT_W,
+                          "%s: the canvas is first shown %s device pixels wide, drawn at %s" % (what, first[0], first[1]))
+            whole_field(b, checks, what, shots_dir, "first-size-%dx%d-%g.png" % (w, h, ratio))
+            check_layout(b, checks, what)
+        site.offline = False
+        b.line()
+
+
 # ---- without WebGL ------------------------------------------------------------------------
 
 def no_webgl(folder, shots_dir, checks):
@@ -358,7 +509,8 @@ def no_webgl(folder, shots_dir, checks):
                           "document.getElementById('status').textContent", timeout=10)
         time.sleep(1.0)
         save(shots_dir, "phone-no-webgl.png", b.screenshot())
-        fetched = [p for p in site.requests if p.split("?")[0].endswith((".wasm", ".data", ".js"))]
+        # The program, its pictures and the tune's composer (the page's own modules are the page).
+        fetched = [p for p in site.requests if p.split("?")[0].lstrip("/").startswith(("chainballs", "tune"))]
         checks.expect(bool(said) and "WebGL 2" in said and "try" in said.lower(),
                       "without WebGL 2 the page says what is missing and what to try (%r)" % said)
         checks.expect(not fetched, "and downloads none of the game (asked for %s)" % site.requests)
@@ -370,7 +522,8 @@ def main():
     if shots_dir:
         os.makedirs(shots_dir, exist_ok=True)
     checks = field.Checks(run + ": ")
-    {"portrait": portrait, "landscape": landscape, "no-webgl": no_webgl}[run](folder, shots_dir, checks)
+    runs = {"portrait": portrait, "landscape": landscape, "first-sizes": first_sizes, "no-webgl": no_webgl}
+    runs[run](folder, shots_dir, checks)
     return checks.status()
 
 

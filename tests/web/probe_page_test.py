@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The harness proved on a tiny WebGL 2 program (web/probe) on a page of its own:
+"""The harness proved on a tiny WebGL 2 program (tests/web/probe) on a page of its own:
 its canvas at pixel ratio 1 and 2, WebGL 2 on SwiftShader, a click in client pixels,
 a screenshot, the console. Usage: probe_page_test.py <folder with index.html and chainballs.js>"""
 import os
@@ -8,8 +8,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import chromium  # noqa: E402
+from chromium import CLIENT_H, CLIENT_W  # noqa: E402
 
-CLIENT_W, CLIENT_H = 688, 446
 CLEAR = (51, 102, 204)   # the probe's clear colour, 0.2 0.4 0.8
 MARK = (255, 128, 0)     # its square at the last click
 
@@ -31,7 +31,7 @@ def check_page(browser, base, ratio, failures):
         return
     sizes = re.search(r"buffer (\d+) x (\d+), client (\d+) x (\d+)", started)
     expect(sizes and tuple(map(int, sizes.groups())) == (CLIENT_W * ratio, CLIENT_H * ratio, CLIENT_W, CLIENT_H),
-           "drawing buffer at the pixel ratio, client size 688 x 446 (%s)" % (sizes.groups() if sizes else None,))
+           "drawing buffer at the pixel ratio, the game's client size (%s)" % (sizes.groups() if sizes else None,))
     expect(browser.wait_for_console("probe: 30 frames") is not None, "the main loop runs on the browser's frames")
     expect(browser.script("return document.title") == "chainballs", "title")
     icon = browser.driver.execute_async_script(
