@@ -47,6 +47,16 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
         site.requests.append(self.path)
         path = self.translate_path(self.path)
         kind = self.guess_type(path)
+        if site.head_script and kind == "text/html" and os.path.isfile(path):
+            # A script of the test's own, run before the page's.
+            with open(path, "rb") as f:
+                body = f.read().replace(b"<head>", b"<head><script>" + site.head_script.encode() + b"</script>", 1)
+            self.send_response(200)
+            self.send_header("Content-Type", kind)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
         if (site.compress and kind in self.compressed_types and os.path.isfile(path)
                 and "gzip" in self.headers.get("Accept-Encoding", "")):
             with open(path, "rb") as f:
@@ -70,6 +80,7 @@ class Site:
         self.requests = []
         self.offline = False
         self.compress = False
+        self.head_script = None
 
 
 @contextlib.contextmanager

@@ -1,0 +1,121 @@
+#!/usr/bin/python3
+"""The game page in another engine than Chromium (firefox: Firefox ESR; webkit: WebKitGTK), one
+page run: the field shows five distinct balls, a click sets one off, the mute button and the M
+key each turn the sound over, then on a phone-sized page a restart and a ball set off by a tap
+(a click where the engine has no touch), and no console error. Prints the first-frame time and
+the frame figures, and which engine played.
+Usage: engine_page_test.py firefox|webkit <build/web folder> [<folder for screenshots>]"""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import chromium  # noqa: E402
+import engines  # noqa: E402
+import field  # noqa: E402
+
+PHONE = (390, 844, 3)  # CSS pixels and pixel ratio of a phone held upright
+
+
+def save(shots_dir, name, data):
+    if shots_dir:
+        with open(os.path.join(shots_dir, name), "wb") as f:
+            f.write(data)
+
+
+def distinct_balls(browser, count, timeout=10.0):
+    """Waits for a picture of the field with count balls apart, each of one ball's size (balls
+    that start on one spot part as they move; two overlapping make one blob of nearly twice the
+    area); returns the areas of the blobs in the best picture."""
+    deadline, best, pictures = time.monotonic() + timeout, [], 0
+    while time.monotonic() < deadline:
+        pictures += 1
+        areas = sorted(b[2] for b in field.balls(field.shot(browser)))
+        alike = [a for a in areas if 0.6 * areas[len(areas) // 2] <= a <= 1.5 * areas[len(areas) // 2]]
+        if len(alike) > len(best):
+            best = alike
+        if len(best) >= count:
+            break
+        time.sleep(0.2)
+    return best, pictures
+
+
+def mute_state(browser):
+    return browser.script("var m = document.getElementById('mute');"
+                          "return [m.textContent.trim(), m.getAttribute('aria-pressed')];")
+
+
+def check_mute(browser, checks):
+    """The page's button, then the M key: each turns the sound over and the button says so."""
+    first = mute_state(browser)
+    left, top, width, height = browser.rect("mute")
+    browser.click(left + width / 2, top + height / 2)
+    pressed = mute_state(browser)
+    browser.key("m")
+    back = mute_state(browser)
+    checks.expect(first[1] == "false" and pressed[1] == "true" and pressed[0] != first[0],
+                  "the mute button mutes (%s, then %s)" % (first, pressed))
+    checks.expect(back == first, "the M key turns the sound back on (%s)" % (back,))
+
+
+def play(browser, base, checks, shots_dir, prefix):
+    browser.load(base + "index.html")
+    first = browser.wait_for("window.chainballsLoad && window.chainballsLoad.firstFrame", timeout=90)
+    if not checks.expect(bool(first), "the game draws its first frame"):
+        return
+    load = browser.script("return window.chainballsLoad")
+    print("FIGURE first frame %.0f ms after the page was asked for (%s)"
+          % (first, ", ".join("%s %.0f" % (k, v) for k, v in sorted(load.items()) if isinstance(v, (int, float)))))
+    if not checks.expect(field.wait_for_field(browser, timeout=40) is not None, "the splash gives way to the field"):
+        return
+    seen, pictures = distinct_balls(browser, 5, timeout=20.0)
+    checks.expect(len(seen) == 5, "the field shows five distinct balls (areas %s px, %d pictures)" % (seen, pictures))
+    save(shots_dir, prefix + "page.png", browser.screenshot())
+
+    browser.script("window.chainballsResetFrames = true;")
+    started = time.monotonic()
+    time.sleep(3.0)
+    count, total, worst = browser.script("return window.chainballsFrames")
+    elapsed = time.monotonic() - started
+    if checks.expect(count > 30, "frames counted over %.1f s of play (%d)" % (elapsed, count)):
+        print("FIGURE frame time inside the main loop: mean %.2f ms, worst %.0f ms over %d frames (%.0f frames/s)"
+              % (total / count, worst, count, count / elapsed))
+
+    def client(press):
+        return lambda x, y: press(*browser.client_to_viewport(x, y))
+
+    checks.expect(field.set_off_ball(browser, client(browser.click)), "a clicked ball swells")
+    check_mute(browser, checks)
+
+    # A phone's page: the level restarted (its one shot is spent) and a ball set off by a finger.
+    browser.phone(*PHONE)
+    time.sleep(0.5)
+    size = browser.script("return [innerWidth, innerHeight, devicePixelRatio]")
+    press = client(browser.tap if browser.touch else browser.click)
+    how = "tapped" if browser.touch else "clicked (no touch)"
+    press(*field.RESTART)
+    time.sleep(0.5)
+    checks.expect(field.set_off_ball(browser, press),
+                  "on a %g x %g page at ratio %g, after a restart, a %s ball swells" % (tuple(size) + (how,)))
+    save(shots_dir, prefix + "phone.png", browser.screenshot())
+
+    errors = browser.errors()
+    checks.expect(not errors, "no console error %s" % errors)
+
+
+def main():
+    engine = sys.argv.pop(1)
+    folder, shots_dir = field.page_arguments()
+    kind = engines.ENGINES[engine]
+    checks = field.Checks()
+    with chromium.serve_site(folder) as site, engines.xvfb() as display:
+        site.head_script = engines.ERROR_HOOK if kind is engines.WebKit else None
+        with kind(display) as browser:
+            print("ENGINE %s %s; touch: %s" % (browser.name, browser.version, browser.touch or "none"))
+            play(browser, site.base, checks, shots_dir, engine + "-")
+    print("ENGINE %s %s" % (kind.name, "played the page" if not checks.failures else "FAILED"))
+    return checks.status()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
