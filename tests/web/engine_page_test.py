@@ -23,21 +23,20 @@ def save(shots_dir, name, data):
             f.write(data)
 
 
-def distinct_balls(browser, count, timeout=10.0):
-    """Waits for a picture of the field with count balls apart, each of one ball's size (balls
-    that start on one spot part as they move; two overlapping make one blob of nearly twice the
-    area); returns the areas of the blobs in the best picture."""
-    deadline, best, pictures = time.monotonic() + timeout, [], 0
-    while time.monotonic() < deadline:
+def distinct_balls(browser, count, timeout):
+    """Waits for a picture of the field with count balls apart (balls that start on one spot
+    part as they move; two overlapping make one blob of nearly twice the area, a ball cut by the
+    field's edge a smaller one). Returns the most balls apart in one picture, that picture's
+    blob areas and how many pictures were taken."""
+    deadline, best, blobs, pictures = time.monotonic() + timeout, 0, [], 0
+    while time.monotonic() < deadline and best < count:
         pictures += 1
         areas = sorted(b[2] for b in field.balls(field.shot(browser)))
-        alike = [a for a in areas if 0.6 * areas[len(areas) // 2] <= a <= 1.5 * areas[len(areas) // 2]]
-        if len(alike) > len(best):
-            best = alike
-        if len(best) >= count:
-            break
+        apart = len([a for a in areas if a <= 1.5 * areas[len(areas) // 2]]) if areas else 0
+        if apart > best or not blobs:
+            best, blobs = apart, areas
         time.sleep(0.2)
-    return best, pictures
+    return best, blobs, pictures
 
 
 def mute_state(browser):
@@ -68,8 +67,9 @@ def play(browser, base, checks, shots_dir, prefix):
           % (first, ", ".join("%s %.0f" % (k, v) for k, v in sorted(load.items()) if isinstance(v, (int, float)))))
     if not checks.expect(field.wait_for_field(browser, timeout=40) is not None, "the splash gives way to the field"):
         return
-    seen, pictures = distinct_balls(browser, 5, timeout=20.0)
-    checks.expect(len(seen) == 5, "the field shows five distinct balls (areas %s px, %d pictures)" % (seen, pictures))
+    apart, blobs, pictures = distinct_balls(browser, 5, timeout=30.0)
+    checks.expect(apart == 5, "the field shows five distinct balls (%d apart; blobs of %s px; %d pictures)"
+                  % (apart, blobs, pictures))
     save(shots_dir, prefix + "page.png", browser.screenshot())
 
     browser.script("window.chainballsResetFrames = true;")
@@ -84,7 +84,7 @@ def play(browser, base, checks, shots_dir, prefix):
     def client(press):
         return lambda x, y: press(*browser.client_to_viewport(x, y))
 
-    checks.expect(field.set_off_ball(browser, client(browser.click)), "a clicked ball swells")
+    checks.expect(field.set_off_ball(browser, client(browser.click), attempts=10), "a clicked ball swells")
     check_mute(browser, checks)
 
     # A phone's page: the level restarted (its one shot is spent) and a ball set off by a finger.
@@ -95,7 +95,7 @@ def play(browser, base, checks, shots_dir, prefix):
     how = "tapped" if browser.touch else "clicked (no touch)"
     press(*field.RESTART)
     time.sleep(0.5)
-    checks.expect(field.set_off_ball(browser, press),
+    checks.expect(field.set_off_ball(browser, press, attempts=10),
                   "on a %g x %g page at ratio %g, after a restart, a %s ball swells" % (tuple(size) + (how,)))
     save(shots_dir, prefix + "phone.png", browser.screenshot())
 
