@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The game page in another engine than Chromium (firefox: Firefox ESR; webkit: WebKitGTK), one
-page run: the field shows five distinct balls, a click sets one off, the mute button and the M
-key each turn the sound over, then on a phone-sized page a restart and a ball set off by a tap
-(a click where the engine has no touch), and no console error. Prints the first-frame time and
+page run: the field shows five distinct balls; on a phone-sized page a tap sets one off (a click
+where the engine has no touch); back on the desktop-sized page a click on restart restarts and a
+click sets a ball off; the mute button and the M key each turn the sound over; no console error. Prints the first-frame time and
 the frame figures, and which engine played.
 Usage: engine_page_test.py firefox|webkit <build/web folder> [<folder for screenshots>]"""
 import os
@@ -15,6 +15,7 @@ import engines  # noqa: E402
 import field  # noqa: E402
 
 PHONE = (390, 844, 3)  # CSS pixels and pixel ratio of a phone held upright
+DESKTOP = (900, 700, 1)
 
 
 def save(shots_dir, name, data):
@@ -67,9 +68,15 @@ def play(browser, base, checks, shots_dir, prefix):
           % (first, ", ".join("%s %.0f" % (k, v) for k, v in sorted(load.items()) if isinstance(v, (int, float)))))
     if not checks.expect(field.wait_for_field(browser, timeout=40) is not None, "the splash gives way to the field"):
         return
-    apart, blobs, pictures = distinct_balls(browser, 5, timeout=30.0)
-    checks.expect(apart == 5, "the field shows five distinct balls (%d apart; blobs of %s px; %d pictures)"
-                  % (apart, blobs, pictures))
+    apart, blobs, pictures = distinct_balls(browser, 5, timeout=15.0)
+    again = ""
+    if apart < 5:
+        # A ball can stay beyond the field's top edge for a long while: a new level, a new look.
+        browser.click(*browser.client_to_viewport(*field.RESTART))
+        apart, blobs, more = distinct_balls(browser, 5, timeout=15.0)
+        pictures, again = pictures + more, ", some after a restart"
+    checks.expect(apart == 5, "the field shows five distinct balls (%d apart; blobs of %s px; %d pictures%s)"
+                  % (apart, blobs, pictures, again))
     save(shots_dir, prefix + "page.png", browser.screenshot())
 
     browser.script("window.chainballsResetFrames = true;")
@@ -84,20 +91,29 @@ def play(browser, base, checks, shots_dir, prefix):
     def client(press):
         return lambda x, y: press(*browser.client_to_viewport(x, y))
 
-    checks.expect(field.set_off_ball(browser, client(browser.click), attempts=10), "a clicked ball swells")
-    check_mute(browser, checks)
-
-    # A phone's page: the level restarted (its one shot is spent) and a ball set off by a finger.
+    # The level's one shot on a phone's page, by a finger: no explosion is under way before it.
+    level_first = field.score_line(field.shot(browser))
     browser.phone(*PHONE)
     time.sleep(0.5)
     size = browser.script("return [innerWidth, innerHeight, devicePixelRatio]")
-    press = client(browser.tap if browser.touch else browser.click)
     how = "tapped" if browser.touch else "clicked (no touch)"
-    press(*field.RESTART)
-    time.sleep(0.5)
-    checks.expect(field.set_off_ball(browser, press, attempts=10),
-                  "on a %g x %g page at ratio %g, after a restart, a %s ball swells" % (tuple(size) + (how,)))
+    checks.expect(field.set_off_ball(browser, client(browser.tap if browser.touch else browser.click), attempts=10),
+                  "on a %g x %g page at ratio %g, a %s ball swells" % (tuple(size) + (how,)))
     save(shots_dir, prefix + "phone.png", browser.screenshot())
+
+    # Back on the desktop's page: a click on restart brings the level's first score line (new
+    # balls, the shot back), then a clicked ball swells.
+    browser.phone(*DESKTOP)
+    time.sleep(0.5)
+    caught = field.score_line(field.shot(browser))
+    browser.click(*browser.client_to_viewport(*field.RESTART))
+    time.sleep(0.5)
+    restarted = field.score_line(field.shot(browser))
+    changed, back = field.difference(level_first, caught), field.difference(level_first, restarted)
+    checks.expect(changed > 1.0 and back < 0.5, "the score line counts the catch (%.2f) and a click on restart "
+                  "brings back the level's first (%.2f)" % (changed, back))
+    checks.expect(field.set_off_ball(browser, client(browser.click), attempts=10), "a clicked ball swells")
+    check_mute(browser, checks)
 
     errors = browser.errors()
     checks.expect(not errors, "no console error %s" % errors)
@@ -110,7 +126,7 @@ def main():
     checks = field.Checks()
     with chromium.serve_site(folder) as site, engines.xvfb() as display:
         site.head_script = engines.ERROR_HOOK if kind is engines.WebKit else None
-        with kind(display) as browser:
+        with kind(display, *DESKTOP[:2]) as browser:
             print("ENGINE %s %s; touch: %s" % (browser.name, browser.version, browser.touch or "none"))
             play(browser, site.base, checks, shots_dir, engine + "-")
     print("ENGINE %s %s" % (kind.name, "played the page" if not checks.failures else "FAILED"))
