@@ -73,7 +73,8 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 class Site:
     """A folder served on 127.0.0.1: base (its address), requests (every path asked for),
-    offline (set to drop every connection unanswered)."""
+    offline (set to drop every connection unanswered), head_script (a script put first in
+    every page's head)."""
 
     def __init__(self, base):
         self.base = base
