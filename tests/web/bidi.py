@@ -94,7 +94,8 @@ class Session:
         """Sends one command and returns its result; raises BidiError with the browser's message."""
         self.next_id += 1
         ident = self.next_id
-        self.sock.sendall(self.ws.send(TextMessage(json.dumps({"id": ident, "method": method, "params": params or {}}))))
+        command = {"id": ident, "method": method, "params": params or {}}
+        self.sock.sendall(self.ws.send(TextMessage(json.dumps(command))))
         while True:
             self._handle_events()
             for message in self.pending:
