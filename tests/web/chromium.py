@@ -60,6 +60,16 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
         site.requests.append(self.path)
         path = self.translate_path(self.path)
         kind = self.guess_type(path)
+        if site.head_script and kind == "text/html" and os.path.isfile(path):
+            # A script of the test's own, run before the page's.
+            with open(path, "rb") as f:
+                body = f.read().replace(b"<head>", b"<head><script>" + site.head_script.encode() + b"</script>", 1)
+            self.send_response(200)
+            self.send_header("Content-Type", kind)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
         if (site.compress and kind in self.compressed_types and os.path.isfile(path)
                 and "gzip" in self.headers.get("Accept-Encoding", "")):
             with open(path, "rb") as f:
@@ -76,14 +86,15 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 class Site:
     """A folder served on 127.0.0.1: base (its address), requests (every path asked for),
-    offline (set to drop every connection unanswered); silent() holds every request
-    unanswered until answer()."""
+    offline (set to drop every connection unanswered), head_script (a script put first in
+    every page's head); go_silent() holds every request unanswered until answer()."""
 
     def __init__(self, base):
         self.base = base
         self.requests = []
         self.offline = False
         self.compress = False
+        self.head_script = None
         self.silent = threading.Event()
         self.answering = threading.Event()
         self.silent_requests = []

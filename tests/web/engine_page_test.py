@@ -1,0 +1,144 @@
+#!/usr/bin/python3
+"""The game page in another engine than Chromium (firefox: Firefox ESR; webkit: WebKitGTK), one
+page run: the field shows the first level's balls apart; on a phone-sized page a tap sets one
+off (a click where the engine has no touch); back on the desktop-sized page a click on restart
+restarts and a click sets a ball off; the mute button and the M key each turn the sound over;
+no console error. Prints the first-frame time, the frame figures and which engine played.
+Usage: engine_page_test.py firefox|webkit <build/web folder> [<folder for screenshots>]"""
+import math
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import chromium  # noqa: E402
+import engines  # noqa: E402
+import field  # noqa: E402
+
+PHONE = (390, 844, 3)  # CSS pixels and pixel ratio of a phone held upright
+DESKTOP = (900, 700, 1)
+BALL_AREA = 440  # a ball's blob in client pixels, in every engine
+
+
+def save(shots_dir, name, data):
+    if shots_dir:
+        with open(os.path.join(shots_dir, name), "wb") as f:
+            f.write(data)
+
+
+def count_balls(areas):
+    """Balls in a picture's blobs: a blob clearly larger than one ball holds two or more (balls
+    that start on one spot with nearly one speed part slowly); one cut by the field's edge is
+    smaller."""
+    return sum(max(1, math.ceil(a / BALL_AREA - 0.15)) for a in areas)
+
+
+def look_for_balls(browser, enough, timeout):
+    """Waits for a picture of the field with enough balls; returns the most in one picture, that
+    picture's blob areas and how many pictures were taken."""
+    deadline, best, blobs, pictures = time.monotonic() + timeout, 0, [], 0
+    while time.monotonic() < deadline and best < enough:
+        pictures += 1
+        areas = sorted(b[2] for b in field.balls(field.shot(browser)))
+        if count_balls(areas) > best or not blobs:
+            best, blobs = count_balls(areas), areas
+        time.sleep(0.2)
+    return best, blobs, pictures
+
+
+def mute_state(browser):
+    return browser.script("var m = document.getElementById('mute');"
+                          "return [m.textContent.trim(), m.getAttribute('aria-pressed')];")
+
+
+def check_mute(browser, checks):
+    """The page's button, then the M key: each turns the sound over and the button says so."""
+    first = mute_state(browser)
+    left, top, width, height = browser.rect("mute")
+    browser.click(left + width / 2, top + height / 2)
+    pressed = mute_state(browser)
+    browser.key("m")
+    back = mute_state(browser)
+    checks.expect(first[1] == "false" and pressed[1] == "true" and pressed[0] != first[0],
+                  "the mute button mutes (%s, then %s)" % (first, pressed))
+    checks.expect(back == first, "the M key turns the sound back on (%s)" % (back,))
+
+
+def play(browser, base, checks, shots_dir, prefix):
+    browser.load(base + "index.html")
+    first = browser.wait_for("window.chainballsLoad && window.chainballsLoad.firstFrame", timeout=90)
+    if not checks.expect(bool(first), "the game draws its first frame"):
+        return
+    load = browser.script("return window.chainballsLoad")
+    print("FIGURE first frame %.0f ms after the page was asked for (%s)"
+          % (first, ", ".join("%s %.0f" % (k, v) for k, v in sorted(load.items()) if isinstance(v, (int, float)))))
+    if not checks.expect(field.wait_for_field(browser, timeout=40) is not None, "the splash gives way to the field"):
+        return
+    # The first level has five balls, but by the game's start rule a ball starts beyond the right
+    # edge now and then (and stays there): three are looked for, five at most.
+    seen, blobs, pictures = look_for_balls(browser, 3, timeout=15.0)
+    again = ""
+    if seen < 3:
+        browser.click(*browser.client_to_viewport(*field.RESTART))
+        seen, blobs, more = look_for_balls(browser, 3, timeout=15.0)
+        pictures, again = pictures + more, ", some after a restart"
+    checks.expect(3 <= seen <= 5, "the field shows the level's balls apart (%d of 5; blobs of %s px; %d pictures%s)"
+                  % (seen, blobs, pictures, again))
+    save(shots_dir, prefix + "page.png", browser.screenshot())
+
+    browser.script("window.chainballsResetFrames = true;")
+    started = time.monotonic()
+    time.sleep(3.0)
+    count, total, worst = browser.script("return window.chainballsFrames")
+    elapsed = time.monotonic() - started
+    if checks.expect(count > 30, "frames counted over %.1f s of play (%d)" % (elapsed, count)):
+        print("FIGURE frame time inside the main loop: mean %.2f ms, worst %.0f ms over %d frames (%.0f frames/s)"
+              % (total / count, worst, count, count / elapsed))
+
+    def client(press):
+        return lambda x, y: press(*browser.client_to_viewport(x, y))
+
+    # The level's one shot on a phone's page, by a finger: no explosion is under way before it.
+    level_first = field.score_line(field.shot(browser))
+    browser.phone(*PHONE)
+    time.sleep(0.5)
+    size = browser.script("return [innerWidth, innerHeight, devicePixelRatio]")
+    how = "tapped" if browser.touch else "clicked (no touch)"
+    checks.expect(field.set_off_ball(browser, client(browser.tap if browser.touch else browser.click), attempts=10),
+                  "on a %g x %g page at ratio %g, a %s ball swells" % (tuple(size) + (how,)))
+    save(shots_dir, prefix + "phone.png", browser.screenshot())
+
+    # Back on the desktop's page: a click on restart brings the level's first score line (new
+    # balls, the shot back), then a clicked ball swells.
+    browser.phone(*DESKTOP)
+    time.sleep(0.5)
+    caught = field.score_line(field.shot(browser))
+    browser.click(*browser.client_to_viewport(*field.RESTART))
+    time.sleep(0.5)
+    restarted = field.score_line(field.shot(browser))
+    changed, back = field.difference(level_first, caught), field.difference(level_first, restarted)
+    checks.expect(changed > 1.0 and back < 0.5, "the score line counts the catch (%.2f) and a click on restart "
+                  "brings back the level's first (%.2f)" % (changed, back))
+    checks.expect(field.set_off_ball(browser, client(browser.click), attempts=10), "a clicked ball swells")
+    check_mute(browser, checks)
+
+    errors = browser.errors()
+    checks.expect(not errors, "no console error %s" % errors)
+
+
+def main():
+    engine = sys.argv.pop(1)
+    folder, shots_dir = field.page_arguments()
+    kind = engines.ENGINES[engine]
+    checks = field.Checks()
+    with chromium.serve_site(folder) as site, engines.xvfb() as display:
+        site.head_script = engines.ERROR_HOOK if kind is engines.WebKit else None
+        with kind(display, *DESKTOP[:2]) as browser:
+            print("ENGINE %s %s; touch: %s" % (browser.name, browser.version, browser.touch or "none"))
+            play(browser, site.base, checks, shots_dir, engine + "-")
+    print("ENGINE %s %s" % (kind.name, "played the page" if not checks.failures else "FAILED"))
+    return checks.status()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
