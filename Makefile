@@ -10,21 +10,29 @@ PRESET ?= dev
 BUILD_DIR := build/$(PRESET)
 JOBS ?= 2
 
-.PHONY: run test deps configure build game bench package clean web web-serve web-test
+# Every target installs what is missing first; DEPS=installed (.ci/run, after its one
+# `make deps`) skips the look.
+deps_first := $(if $(filter installed,$(DEPS)),,deps)
+
+.PHONY: run test native-test deps configure build game bench package clean web web-serve web-test
+# One step after another: the browser stage takes the native build's data.
+.NOTPARALLEL:
 
 # Only the game and its pictures: the tests and benchmarks wait for `make test`.
 run: game
 	./$(BUILD_DIR)/chainballs
 
-# Then the browser stage: the game built for the web and played in headless chromium.
-test: build
+# The native suite, then the browser stage: the game built for the web and played in
+# headless chromium.
+test: native-test web-test
+
+native-test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
-	$(MAKE) web-test
 
 deps:
 	@./scripts/install-deps
 
-configure: deps
+configure: $(deps_first)
 	cmake --preset $(PRESET) $(CMAKE_FLAGS) >/dev/null
 
 game: configure
@@ -36,21 +44,20 @@ build: configure
 bench: build
 	./bench/run-benchmarks $(BUILD_DIR)
 
-# A Debian package from the release build: build/package/chainballs_<version>_<arch>.deb
-package: deps
+# A Debian package from the release build, checked by its tests (cpack, lintian, the game
+# unpacked and started): build/package/chainballs_<version>_<arch>.deb
+package: $(deps_first)
 	cmake --preset release $(CMAKE_FLAGS) >/dev/null
 	cmake --build --preset release -j $(JOBS)
-	cd build/release && cpack -G DEB -B $(CURDIR)/build/package
-	./packaging/lintian-check "$$(ls -t build/package/chainballs_*.deb | head -n 1)"
-	@echo "install with: sudo apt install ./build/package/$$(cd build/package && ls -t chainballs_*.deb | head -n 1)"
+	ctest --preset package
+	@echo "install with: sudo apt install ./build/package/$$(cd build/package && ls chainballs_*.deb)"
 
-# The browser build: the dev build draws the data (web_data), emscripten compiles the code
-# (the `web` preset, binaries in build/web-cmake) and the page goes to build/web.
+# The browser build: the preset's own native build draws the data (web_data), emscripten
+# compiles the code (the `web` preset, binaries in build/web-cmake) and the page goes to build/web.
 WEB_PORT ?= 8000
-web: deps
-	cmake --preset dev $(CMAKE_FLAGS) >/dev/null
-	cmake --build --preset dev --target web_data -j $(JOBS)
-	cmake --preset web $(CMAKE_FLAGS) >/dev/null
+web: configure
+	cmake --build --preset $(PRESET) --target web_data -j $(JOBS)
+	cmake --preset web $(CMAKE_FLAGS) -DCHAINBALLS_NATIVE_BUILD=$(CURDIR)/$(BUILD_DIR) >/dev/null
 	cmake --build --preset web -j $(JOBS)
 
 # Only on this machine's loopback, compressed as a web host would: http://127.0.0.1:$(WEB_PORT)/
