@@ -59,10 +59,9 @@ TapShift FingerShift(const std::vector<TapBox>& targets, int x, int y, double re
     if (t.left > t.right || t.top > t.bottom) continue;
     const int nx = std::clamp(x, t.left, t.right);
     const int ny = std::clamp(y, t.top, t.bottom);
-    // An exact hit is the player's own: nothing nearer can take it.
-    if (nx == x && ny == y) return {};
     const double dx = nx - x, dy = ny - y;
     const double sq = dx * dx + dy * dy;
+    // An exact hit is at distance 0: no target comes nearer, the touch stays the player's own.
     if (sq <= bestSq) {  // equal: the one drawn later
       best = {nx - x, ny - y};
       bestSq = sq;
