@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/data_dir.h"
+#include "app/report.h"
 #include "app/uMain.h"
 #include "platform/system/quote.h"
 #include "platform/window/application.h"
@@ -40,8 +41,8 @@ int FinishOutput() {
   const int error = errno;  // the failed write's, kept from when it happened
   if (!failed && std::fclose(stdout) == 0) return 0;
   const int reason = failed ? error : errno;
-  std::fprintf(stderr, "chainballs: write error%s%s\n", reason != 0 ? ": " : "",
-               reason != 0 ? std::strerror(reason) : "");
+  app::Reporter().Report(std::string("write error") + (reason != 0 ? ": " : "") +
+                         (reason != 0 ? std::strerror(reason) : ""));
   return 1;
 }
 
@@ -62,12 +63,12 @@ int main(int argc, char** argv) {
       return FinishOutput();
     }
     const char* unknown = help || version ? argv[2] : argv[1];
-    std::fprintf(stderr, "chainballs: unknown option %s\n%s", platform::QuoteForMessage(unknown).c_str(),
-                 kUsage);
+    app::Reporter().Report("unknown option " + platform::QuoteForMessage(unknown));
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const app::DataFolderSearch data = app::EnterDataFolder();
-  platform::TApplication application;
+  platform::TApplication application(app::Reporter());
   const bool opened = application.Initialize();
   // Without its pictures the game would open blank: it says where it looked, in the box where
   // a display is open (one line on stderr either way), and does not start.
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
     if (opened)
       application.ShowException(message);
     else
-      std::fprintf(stderr, "chainballs: %s\n", message.c_str());
+      app::Reporter().Report(message);
     return 1;
   }
   if (!opened) return 1;

@@ -17,6 +17,7 @@
 #include "peak_memory.h"
 #include "platform/scene/sprites.h"
 #include "platform/window/application.h"
+#include "support/window_driving.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -77,11 +78,11 @@ using Figure = bench::PeakFigure;
 
 Figure Load(TApplication& app, PictureForm& form, TGLTextureImageAlpha alpha) {
   TGLHUDSprite* sprite = form.Show(alpha);
-  app.Redraw();
+  drive::Redraw(app);
   const Figure f = bench::WeighPeak("picture_bench", [&] {
     LoadTexture("Image\\big.png", sprite->Material, 1);
     sprite->Material.Texture.ImageAlpha = alpha;
-    app.Redraw();  // the upload
+    drive::Redraw(app);  // the upload
   });
   sprite->Visible = false;
   return f;
@@ -96,10 +97,10 @@ int main() {
   const auto fileKiB = static_cast<double>(fs::file_size(work / "Image" / "big.png")) / 1024.0;
   fs::current_path(work);
 
-  TApplication app;
+  TApplication app(drive::Reporter());
   PictureForm* form = nullptr;
   if (!app.Initialize() || !app.CreateForm(form)) return 1;
-  app.Redraw();
+  drive::Redraw(app);
   const Figure drawn = Load(app, *form, TGLTextureImageAlpha::tiaDefault);
   const Figure keyed = Load(app, *form, TGLTextureImageAlpha::tiaTopLeftPointColorTransparent);
 

@@ -16,6 +16,7 @@
 #include "platform/window/application.h"
 #include "ratio_reporter.h"
 #include "support/allocation_counter.h"
+#include "support/window_driving.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ class BenchForm : public TForm {
 };
 
 struct Context {
-  TApplication app;
+  TApplication app{drive::Reporter()};
   BenchForm* form = nullptr;
   bool ok = false;
   Context() {
@@ -160,12 +161,12 @@ void Frames(benchmark::State& state, Load load) {
   }
   c.form->world->Visible = c.form->gui->Visible = load != Load::Empty;
   c.form->Arrange(load == Load::Worst);
-  for (int i = 0; i < 5; ++i) c.app.Redraw();  // uploads and layouts happen here
+  for (int i = 0; i < 5; ++i) drive::Redraw(c.app);  // uploads and layouts happen here
   const long long before = allocation_counter::Count();
   long long frames = 0;
   const double cpu0 = ProcessCpuSeconds(), wall0 = WallSeconds();
   for (auto _ : state) {
-    c.app.Redraw();  // draw, glFinish, swap
+    drive::Redraw(c.app);  // draw, glFinish, swap
     ++frames;
   }
   const double cpu = ProcessCpuSeconds() - cpu0, wall = WallSeconds() - wall0;
@@ -193,8 +194,8 @@ int Shots(const std::string& dir) {
   Context& c = ctx();
   if (!c.ok) return 1;
   auto save = [&](const std::string& name) {
-    for (int i = 0; i < 3; ++i) c.app.Redraw();
-    const TGLImage img = c.app.Screenshot();
+    for (int i = 0; i < 3; ++i) drive::Redraw(c.app);
+    const TGLImage img = drive::Screenshot(c.app);
     std::FILE* f = std::fopen((dir + "/" + name + ".ppm").c_str(), "wb");
     if (f == nullptr) return false;
     std::fprintf(f, "P6\n%d %d\n255\n", img.width, img.height);

@@ -1,10 +1,10 @@
 #include "app/uMain.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/report.h"
 #include "app/score_font.h"
 #include "app/splash_pictures.h"
 #include "app/window_icon.h"
@@ -20,8 +20,8 @@ TmainForm::TmainForm() {
   using namespace platform;
   ClientWidth = kClientWidth;
   ClientHeight = kClientHeight;
-  Left = 192;
-  Top = 114;
+  Left = kFormLeft;
+  Top = kFormTop;
   // An empty caption shows as "Unnamed Window" under several window managers.
   Caption = "chainballs";
   Icon.width = Icon.height = kWindowIconSize;
@@ -74,8 +74,7 @@ TmainForm::TmainForm() {
       std::string error;
       const std::vector<std::uint8_t> jpeg = SplashJpeg(which, dense, error);
       TGLImage decoded = jpeg.empty() ? TGLImage{} : media::DecodeJpeg(jpeg.data(), jpeg.size(), error);
-      if (decoded.width == 0)
-        std::fprintf(stderr, "chainballs: splash picture not shown: %s\n", error.c_str());
+      if (decoded.width == 0) app::Reporter().Report("splash picture not shown: " + error);
       return decoded;
     };
     picture->Density = dense ? 2 : 1;
@@ -103,7 +102,7 @@ TmainForm::TmainForm() {
   font->LastChar = app::kScoreFontLastChar;
 
   timer = std::make_unique<TTimer>();
-  timer->Interval = 100;
+  timer->Interval = kTimerPeriodMs;
   timer->Enabled = true;
   timer->OnTimer = [this] { timerTimer(); };
 
@@ -172,6 +171,6 @@ void TmainForm::FormKeyDown(std::uint16_t Key, platform::TShiftState Shift) {
 void TmainForm::timerTimer() {
   if (manager_) manager_->UpdateScore();
   ++TimerTicks;
-  if (TimerTicks >= 15) img->Visible = false;
-  if (TimerTicks >= 40) pnl->Visible = false;
+  if (TimerTicks >= kLogoTicks) img->Visible = false;
+  if (TimerTicks >= kSplashTicks) pnl->Visible = false;
 }

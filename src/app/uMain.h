@@ -46,6 +46,11 @@ class TmainForm : public platform::TForm {
   std::unique_ptr<TGameManager> manager_;  // the object behind GameManager
 };
 
+// The splash by the form's timer's ticks: the logo goes at the first count, the whole panel
+// (the title card under it) at the second.
+inline constexpr std::int32_t kLogoTicks = 15;
+inline constexpr std::int32_t kSplashTicks = 40;
+
 extern TmainForm* mainForm;
 extern TGameManager* GameManager;
 extern std::int32_t TimerTicks;

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/report.h"
 #include "app/uMain.h"
 #include "game/uGameObjectList.h"
 #include "game/uSharick.h"
@@ -28,7 +29,7 @@ std::string TuneShown() { return platform::shownFileName(kTuneFile); }
 constexpr openal::ALsizei kMaxFrequency = 384000;
 
 // The game goes on without music; the player learns why in one line.
-void SoundOff(const std::string& why) { std::fprintf(stderr, "chainballs: no music: %s\n", why.c_str()); }
+void SoundOff(const std::string& why) { app::Reporter().Report("no music: " + why); }
 }  // namespace
 
 TGameManager::TGameManager() {
@@ -247,4 +248,5 @@ void TGameManager::ToggleMute() {
   if (!fSoundOn) return;
   fMuted = !fMuted;
   openal::alListenerf(openal::AL_GAIN, fMuted ? 0.0f : 1.0f);
+  if (platform::Application != nullptr) platform::Application->TellMuted(fMuted);
 }

@@ -13,6 +13,7 @@
 #include "platform/scene/sprites.h"
 #include "platform/text/bitmap_font.h"
 #include "platform/window/application.h"
+#include "support/window_driving.h"
 
 namespace rtest {
 
@@ -82,9 +83,9 @@ class ScaleSetting {
 class GLTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  platform::TGLImage Frame() { return app.Screenshot(); }
+  platform::TGLImage Frame() { return drive::Screenshot(app); }
 
-  platform::TApplication app;
+  platform::TApplication app{drive::Reporter()};
   SceneForm* form = nullptr;
   std::vector<std::string> errors;
 };

@@ -21,6 +21,7 @@
 #include "game/uVorlManager.h"
 #include "platform/system/random.h"
 #include "platform/window/application.h"
+#include "support/window_driving.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ bool writePng(const platform::TGLImage& frame, const std::filesystem::path& file
 
 void frames(platform::TApplication& app, int n) {
   for (int i = 0; i < n; ++i) {
-    app.Step();
+    drive::Step(app);
     std::this_thread::sleep_for(std::chrono::milliseconds(16));
   }
 }
@@ -52,9 +53,9 @@ void click(platform::TApplication& app, const TSphere* ball) {
   // World units to client pixels: the camera shows 24.08 pixels to a unit around (344, 223).
   const int px = static_cast<int>(344 + ball->Position.x * 24.08f);
   const int py = static_cast<int>(223 - ball->Position.y * 24.08f);
-  using Action = platform::TApplication::TMouseAction;
-  app.PostMouseEvent(Action::maDown, platform::TMouseButton::mbLeft, px, py);
-  app.PostMouseEvent(Action::maUp, platform::TMouseButton::mbLeft, px, py);
+  using Action = platform::TMouseAction;
+  drive::PostMouseEvent(app, Action::maDown, platform::TMouseButton::mbLeft, px, py);
+  drive::PostMouseEvent(app, Action::maUp, platform::TMouseButton::mbLeft, px, py);
 }
 
 // The first level passed by a real chain, caught while its explosions still glow. Tries a
@@ -91,7 +92,7 @@ bool levelPassed(platform::TApplication& app, const std::filesystem::path& file)
         if (balls.Items(i)->fSpeed == 0.0f && balls.Items(i)->Visible) sum += balls.Items(i)->Scale.x;
       if (sum > glow) {
         glow = sum;
-        best = app.Screenshot();
+        best = drive::Screenshot(app);
       }
     }
     if (glow > 0) {
@@ -116,18 +117,18 @@ int main(int argc, char** argv) {
   std::uint64_t seed = 2026;
   platform::rnd::SetSeedSource([seed]() mutable { return seed++; });
 
-  platform::TApplication app;
+  platform::TApplication app(drive::Reporter());
   if (!app.Initialize()) return 1;
   app.CreateForm(mainForm);
-  app.Step();
+  drive::Step(app);
   while (TimerTicks < 40) mainForm->timerTimer();  // past the splash
   // A player's pointer has crossed the window by now: the buttons take their size at the
   // first mouse move. It rests over the field, away from the bar.
-  app.PostMouseEvent(platform::TApplication::TMouseAction::maMove, platform::TMouseButton::mbLeft, 600, 40);
+  drive::PostMouseEvent(app, platform::TMouseAction::maMove, platform::TMouseButton::mbLeft, 600, 40);
   if (!levelPassed(app, out / "level-passed.png")) return 1;
   GameManager->StartLevel(GameManager->fLevels[9]);
   frames(app, 40);
-  if (!writePng(app.Screenshot(), out / "field.png")) return 1;
+  if (!writePng(drive::Screenshot(app), out / "field.png")) return 1;
 
   // The ball with the most others close by starts the chain.
   TGameObjectList& balls = *GameManager->fObjects;
@@ -151,7 +152,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < balls.Count(); ++i) swollen += balls.Items(i)->Scale.x >= 2.6f;
     if (swollen > most) {
       most = swollen;
-      chain = app.Screenshot();
+      chain = drive::Screenshot(app);
     }
   }
   std::printf("%d explosions near full swell together\n", most);

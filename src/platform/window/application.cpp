@@ -6,19 +6,18 @@ namespace platform {
 
 TApplication* Application = nullptr;
 
-// The driver, and the platform's backend it drives.
+// The platform's backend, and the driver that drives it.
 struct TApplication::Impl {
-  explicit Impl(TApplication& app) : driver(app), backend(MakeWindowBackend(driver)) {
-    driver.SetBackend(backend.get());
-  }
+  Impl(TApplication& app, LineReporter& reporter)
+      : backend(MakeWindowBackend(reporter)), driver(app, *backend, reporter) {}
 
   TApplication* previous = nullptr;
-  FormDriver driver;
   std::unique_ptr<WindowBackend> backend;
+  FormDriver driver;
 };
 
 // The one place `Application` is set: while this application lives.
-TApplication::TApplication() : impl_(std::make_unique<Impl>(*this)) {
+TApplication::TApplication(LineReporter& reporter) : impl_(std::make_unique<Impl>(*this, reporter)) {
   impl_->previous = Application;
   Application = this;
 }
@@ -28,21 +27,12 @@ TApplication::~TApplication() {
   if (Application == this) Application = impl_->previous;
 }
 
-bool TApplication::Initialize() {
-  Impl& d = *impl_;
-  if (d.backend->IsOpen()) return true;
-  if (!d.backend->Open()) return false;
-  if (!d.driver.AttachRenderer()) {
-    d.driver.Finish();
-    return false;
-  }
-  return true;
-}
+bool TApplication::Initialize() { return impl_->driver.Open(); }
 
 bool TApplication::Adopt(std::unique_ptr<TForm> form) {
   mainForm_ = std::move(form);
   TForm* f = mainForm_.get();
-  if (impl_->backend->IsOpen()) impl_->backend->Dress(*f);
+  if (impl_->driver.IsOpen()) impl_->driver.Dress(*f);
   return Guard([f] { f->FormCreate(); });
 }
 
@@ -65,7 +55,11 @@ bool TApplication::Guard(const std::function<void()>& handler) {
   return false;
 }
 
-int TApplication::Scale() const { return impl_->backend->Scale(); }
+int TApplication::Scale() const { return impl_->driver.Scale(); }
+
+void TApplication::TellMuted(bool muted) { impl_->driver.TellMuted(muted); }
+
+FormDriver& TApplication::Driver() { return impl_->driver; }
 
 void TApplication::SetExceptionSink(TExceptionSink sink) { sink_ = std::move(sink); }
 
@@ -74,60 +68,10 @@ void TApplication::ShowException(const std::string& message) {
     sink_(message);
     return;
   }
-  impl_->backend->ShowError(message);
+  impl_->driver.ShowError(message);
 }
 
-// The browser's backend never returns from Run: it finishes the form itself.
-void TApplication::Run() {
-  Impl& d = *impl_;
-  if (d.backend->IsOpen() && mainForm_ && !mainForm_->CloseRequested()) d.backend->Run();
-  d.driver.Finish();
-}
-
-void TApplication::ProcessMessages() {
-  if (impl_->backend->IsOpen()) impl_->driver.ProcessMessages();
-}
-
-void TApplication::PostMouseEvent(TMouseAction action, TMouseButton button, int x, int y) {
-  InputEvent e;
-  e.action = action;
-  e.button = button;
-  e.x = x;
-  e.y = y;
-  impl_->backend->Post(e);
-}
-
-void TApplication::PostKeyEvent(std::uint16_t key, TShiftState shift) {
-  InputEvent e;
-  e.kind = InputEvent::Kind::Key;
-  e.key = key;
-  e.shift = shift;
-  impl_->backend->Post(e);
-}
-
-void TApplication::PostFocusEvent(bool gained) {
-  InputEvent e;
-  e.kind = InputEvent::Kind::Focus;
-  e.gained = gained;
-  impl_->backend->Post(e);
-}
-
-void TApplication::Step() {
-  if (impl_->backend->IsOpen() && mainForm_) impl_->driver.Step();
-}
-
-void TApplication::Redraw() {
-  Impl& d = *impl_;
-  if (!d.backend->IsOpen()) return;
-  d.driver.Paint(true);
-  d.backend->Present();
-}
-
-TGLImage TApplication::Screenshot() {
-  Impl& d = *impl_;
-  if (!d.backend->IsOpen()) return {};
-  d.driver.Paint(false);
-  return d.driver.Painter().ReadPixels();
-}
+// The browser's loop never comes back: its last pass destroys the form.
+void TApplication::Run() { impl_->driver.Run(); }
 
 }  // namespace platform

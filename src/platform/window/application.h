@@ -1,27 +1,29 @@
 #pragma once
-#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "platform/scene/material.h"
+#include "platform/system/report.h"
 #include "platform/window/components.h"
 #include "platform/window/form.h"
 
 namespace platform {
 
+class FormDriver;
+
 // Shows an error the way the application's default handler does: a message box where one
-// can be shown, and always one line on stderr. Tests replace the sink.
+// can be shown, and always its line. Tests replace the sink.
 using TExceptionSink = std::function<void(const std::string& message)>;
 
 class TApplication final : public TFormHost {
  public:
-  TApplication();
+  // Error lines go through reporter, which outlives the application.
+  explicit TApplication(LineReporter& reporter);
   ~TApplication();
 
   // Opens the display. Returns false (after printing one clear line on stderr) when there is
-  // no display or no OpenGL 3.3.
+  // no display or no usable GL.
   bool Initialize();
 
   // Creates the form: ref is assigned before the create handler runs. False when building the
@@ -46,30 +48,16 @@ class TApplication final : public TFormHost {
 
   TForm* MainForm() const override { return mainForm_.get(); }
 
-  // Screen pixels per client pixel (1 to 4), known once the display is open: the window is
-  // that many times the form's client size, the scene is drawn at full resolution and mouse
-  // positions arrive in client pixels.
+  // Screen pixels per client pixel, known once the display is open: the window is that many
+  // times the form's client size, the scene is drawn at full resolution and mouse positions
+  // arrive in client pixels.
   int Scale() const;
 
-  // Process pending events once without blocking (tests and the splash use it): delivers
-  // what is queued, fires due timers and repaints the window if it is shown.
-  void ProcessMessages();
+  // The game's mute state, whenever it changes, for a page that shows it.
+  void TellMuted(bool muted);
 
-  // Driving the loop by hand (tests, benchmarks, screenshots).
-  using TMouseAction = platform::TMouseAction;
-  // Queues a mouse event at client pixel (x, y) the way the window system delivers one.
-  void PostMouseEvent(TMouseAction action, TMouseButton button, int x, int y);
-  // Queues a key press with the given virtual-key code (see TForm::FormKeyDown), the
-  // modifiers (ssShift, ssAlt, ssCtrl) held with it.
-  void PostKeyEvent(std::uint16_t key, TShiftState shift = 0);
-  // Queues the window losing or gaining the focus.
-  void PostFocusEvent(bool gained);
-  // One pass of the loop without waiting: pending messages, due timers, a frame.
-  void Step();
-  // Draws the scene and panels, waits for the GPU and presents (no frame clock).
-  void Redraw();
-  // Draws the scene and panels and reads them back: RGBA 8-bit, rows top to bottom.
-  TGLImage Screenshot();
+  // The loop's driver, for driving it by hand (tests, benchmarks, screenshots).
+  FormDriver& Driver();
 
   struct Impl;
 

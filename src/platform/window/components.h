@@ -19,6 +19,9 @@ namespace platform {
 inline constexpr int kClientWidth = 688;
 inline constexpr int kClientHeight = 446;
 
+// The period of the form's timer: the score line and the splash count its ticks.
+inline constexpr unsigned kTimerPeriodMs = 100;
+
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 enum class TMouseAction { maDown, maMove, maUp };
 using TShiftState = unsigned;  // modifier and mouse-button bits
@@ -52,11 +55,11 @@ class TGLSceneViewer {
 class TGLCadencer {
  public:
   using Clock = std::function<double()>;  // seconds, monotonic
-  // The longest step a frame hands out: the 100 ms timer's own period, far above any frame
+  // The longest step a frame hands out: the form's timer's own period, far above any frame
   // that is drawn. A longer gap (a suspended laptop, a stopped process, a hidden page) is
   // time that does not pass for the game: one 15-s step would carry every ball past the
   // field's edge for good.
-  static constexpr double kMaxStep = 0.1;
+  static constexpr double kMaxStep = kTimerPeriodMs / 1000.0;
   TGLCadencer();
 
   TGLScene* Scene = nullptr;
@@ -81,7 +84,7 @@ class TGLCadencer {
 // Interval timer, delivered through the message loop so it never overlaps another handler.
 class TTimer {
  public:
-  unsigned Interval = 100;  // ms
+  unsigned Interval = kTimerPeriodMs;  // ms
   bool Enabled = true;
   std::function<void()> OnTimer;
 };

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -13,8 +12,8 @@
 
 namespace platform {
 
-std::unique_ptr<WindowBackend> MakeWindowBackend(FormDriver& driver) {
-  return std::make_unique<DesktopBackend>(driver);
+std::unique_ptr<WindowBackend> MakeWindowBackend(LineReporter& reporter) {
+  return std::make_unique<DesktopBackend>(reporter);
 }
 
 bool DesktopBackend::Open() {
@@ -24,8 +23,6 @@ bool DesktopBackend::Open() {
   return true;
 }
 
-void DesktopBackend::Dress(const TForm& form) { window_.Dress(form); }
-
 void DesktopBackend::Show() {
   SDL_ShowWindow(window_.Handle());
   readRefreshRate();
@@ -34,111 +31,83 @@ void DesktopBackend::Show() {
 void DesktopBackend::DrawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_.Handle(), &w, &h); }
 
 void DesktopBackend::ShowError(const std::string& message) {
-  PrintErrorLine(message);
+  reporter_.Report(message);
   if (!window_.VideoStarted() || window_.Headless()) return;
-  const TForm* f = driver_.Form();
   // SDL's box does not wrap: a long path would run off the screen.
-  ShowErrorBox(f != nullptr ? f->AppId : TForm().AppId, WrapForBox(message), window_.Handle());
+  ShowErrorBox(reporter_.Program(), WrapForBox(message), window_.Handle());
 }
 
-void DesktopBackend::Run() {
-  driver_.Show();
+// Where swapping waits for the display, it paces the passes; elsewhere a sleep does.
+void DesktopBackend::Run(const std::function<bool()>& tick) {
   double nextFrame = hiresSeconds();
-  while (!driver_.Closing()) {
-    Pump();
-    if (driver_.Closing()) break;
-    const double nextTimer = driver_.FireTimers();
-    if (driver_.Closing()) break;
+  while (tick()) {
+    if (swapBlocks_) continue;
     const double now = hiresSeconds();
-    if (swapBlocks_ || now >= nextFrame) {
-      driver_.Frame();
-      nextFrame += period_;
-      if (nextFrame < now) nextFrame = now + period_;  // fell behind: no burst
+    nextFrame += period_;
+    if (nextFrame < now) {
+      nextFrame = now;  // fell behind: no burst
       continue;
     }
-    // Sleep until the next frame or timer; events wait at most that long.
-    const double until = std::min(nextFrame, nextTimer);
-    if (until > now) std::this_thread::sleep_for(std::chrono::duration<double>(std::min(until - now, 0.05)));
+    std::this_thread::sleep_for(std::chrono::duration<double>(nextFrame - now));
   }
 }
 
 // ---- events ---------------------------------------------------------------------------
 
-void DesktopBackend::Pump() {
+void DesktopBackend::Poll(EventSink& sink) {
   if (!window_.VideoStarted()) return;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    dispatch(e);
-    if (driver_.Closing()) return;
-  }
+  InputEvent in;
+  while (SDL_PollEvent(&e))
+    if (translate(e, in) && !sink.Take(in)) return;
 }
 
-void DesktopBackend::dispatch(const SDL_Event& e) {
+bool DesktopBackend::translate(const SDL_Event& e, InputEvent& out) const {
+  out = InputEvent{};
   switch (e.type) {
-    case SDL_QUIT: driver_.Quit(); break;
-    case SDL_WINDOWEVENT: windowEvent(e); break;
+    case SDL_QUIT: out.kind = InputEvent::Kind::Quit; return true;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          out.kind = InputEvent::Kind::Focus;
+          out.gained = e.window.event != SDL_WINDOWEVENT_FOCUS_LOST;
+          return true;
+        case SDL_WINDOWEVENT_CLOSE: out.kind = InputEvent::Kind::Quit; return true;
+        default: return false;
+      }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       mouse(e.type == SDL_MOUSEBUTTONDOWN ? TMouseAction::maDown : TMouseAction::maUp,
             MouseButtonOf(e.button.button), ShiftStateOf(SDL_GetMouseState(nullptr, nullptr)), e.button.x,
-            e.button.y);
-      break;
+            e.button.y, out);
+      return true;
     case SDL_MOUSEMOTION:
-      mouse(TMouseAction::maMove, TMouseButton::mbLeft, ShiftStateOf(e.motion.state), e.motion.x, e.motion.y);
-      break;
-    case SDL_KEYDOWN: {
-      const std::uint16_t key = VirtualKeyOf(e.key.keysym.sym);
-      if (key == 0 || e.key.repeat != 0) break;
-      InputEvent k;
-      k.kind = InputEvent::Kind::Key;
-      k.key = key;
-      k.shift = ShiftStateOf(SDL_GetMouseState(nullptr, nullptr), e.key.keysym.mod);
-      driver_.Deliver(k);
-      break;
-    }
-    default: break;
+      mouse(TMouseAction::maMove, TMouseButton::mbLeft, ShiftStateOf(e.motion.state), e.motion.x, e.motion.y,
+            out);
+      return true;
+    case SDL_KEYDOWN:
+      out.kind = InputEvent::Kind::Key;
+      out.key = VirtualKeyOf(e.key.keysym.sym);
+      out.shift = ShiftStateOf(SDL_GetMouseState(nullptr, nullptr), e.key.keysym.mod);
+      return out.key != 0 && e.key.repeat == 0;
+    default: return false;
   }
 }
 
-void DesktopBackend::windowEvent(const SDL_Event& e) {
-  switch (e.window.event) {
-    case SDL_WINDOWEVENT_SHOWN:
-    case SDL_WINDOWEVENT_FOCUS_GAINED: driver_.Activate(); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: driver_.Deactivate(); break;
-    case SDL_WINDOWEVENT_CLOSE: driver_.Quit(); break;
-    default: break;
-  }
-}
-
-// A mouse event at window coordinates (points), handed on in client pixels.
-void DesktopBackend::mouse(TMouseAction action, TMouseButton button, TShiftState shift, int wx, int wy) {
-  const TForm* f = driver_.Form();
-  InputEvent m;
-  m.action = action;
-  m.button = button;
-  m.shift = shift;
-  m.x = wx;
-  m.y = wy;
+// A mouse event at window coordinates (window units) on the window's whole surface.
+void DesktopBackend::mouse(TMouseAction action, TMouseButton button, TShiftState shift, int wx, int wy,
+                           InputEvent& out) const {
   int ww = 0, wh = 0;
   SDL_GetWindowSize(window_.Handle(), &ww, &wh);
-  if (f != nullptr && ww > 0 && wh > 0) {
-    m.x = static_cast<int>(static_cast<long long>(wx) * f->ClientWidth / ww);
-    m.y = static_cast<int>(static_cast<long long>(wy) * f->ClientHeight / wh);
-  }
-  driver_.Deliver(m);
-}
-
-void DesktopBackend::Post(const InputEvent& e) {
-  SDL_Window* w = window_.Handle();
-  const TForm* f = driver_.Form();
-  switch (e.kind) {
-    case InputEvent::Kind::Mouse:
-      QueueMouseEvent(w, f != nullptr ? f->ClientWidth : 0, f != nullptr ? f->ClientHeight : 0, e.action,
-                      e.button, e.x, e.y);
-      break;
-    case InputEvent::Kind::Key: QueueKeyEvent(w, e.key, e.shift); break;
-    case InputEvent::Kind::Focus: QueueFocusEvent(w, e.gained); break;
-  }
+  out.action = action;
+  out.button = button;
+  out.shift = shift;
+  out.x = wx;
+  out.y = wy;
+  out.surfaceW = ww;
+  out.surfaceH = wh;
 }
 
 // ---- frames ---------------------------------------------------------------------------

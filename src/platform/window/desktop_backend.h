@@ -1,6 +1,6 @@
 #pragma once
-// The desktop's backend: SDL's window with its OpenGL context, its events in client pixels,
-// and frames paced to the display.
+// The desktop's backend: SDL's window with its OpenGL context, its events, and frames paced to
+// the display.
 #include <string>
 
 #include "platform/window/form_driver.h"
@@ -12,30 +12,30 @@ namespace platform {
 
 class DesktopBackend final : public WindowBackend {
  public:
-  explicit DesktopBackend(FormDriver& driver) : driver_(driver) {}
+  explicit DesktopBackend(const LineReporter& reporter) : reporter_(reporter), window_(reporter) {}
 
   bool Open() override;
+  void Close() override { window_.Close(); }
   bool IsOpen() const override { return window_.IsOpen(); }
   int Scale() const override { return window_.Scale(); }
-  void Dress(const TForm& form) override;
+  void Dress(const TForm& form) override { window_.Dress(form); }
   void Show() override;
   void DrawableSize(int& w, int& h) const override;
   void Present() override;
   void ShowError(const std::string& message) override;
-  void ReportLine(const std::string& text) override { PrintErrorLine(text); }
+  void TellMuted(bool) override {}  // the window shows no sound button
   const char* GraphicsName() const override { return "OpenGL 3.3"; }
-  void Pump() override;
-  void Run() override;
-  void Post(const InputEvent& e) override;
-  void Close() override { window_.Close(); }
+  void Poll(EventSink& sink) override;
+  void Run(const std::function<bool()>& tick) override;
 
  private:
-  void dispatch(const SDL_Event& e);
-  void windowEvent(const SDL_Event& e);
-  void mouse(TMouseAction action, TMouseButton button, TShiftState shift, int wx, int wy);
+  // The event in the driver's terms; false for one the game does not take.
+  bool translate(const SDL_Event& e, InputEvent& out) const;
+  void mouse(TMouseAction action, TMouseButton button, TShiftState shift, int wx, int wy,
+             InputEvent& out) const;
   void readRefreshRate();
 
-  FormDriver& driver_;
+  const LineReporter& reporter_;
   GLWindow window_;
 
   // Pacing: frames wait for vsync where swapping blocks, otherwise a sleep holds them to the

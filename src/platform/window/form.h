@@ -11,6 +11,11 @@
 
 namespace platform {
 
+// Where the main window opens on the desktop, in window units from the screen's top-left
+// corner (centred instead when it would not lie on the screen there).
+inline constexpr int kFormLeft = 192;
+inline constexpr int kFormTop = 114;
+
 // Base of the main window. A subclass builds its components in its constructor and
 // registers them; the create handler runs after construction (all components exist), the
 // destroy handler before any component is destroyed.
@@ -21,13 +26,10 @@ class TForm {
   TForm(const TForm&) = delete;
   TForm& operator=(const TForm&) = delete;
 
-  int Left = 192, Top = 114;
+  int Left = kFormLeft, Top = kFormTop;
   int ClientWidth = kClientWidth, ClientHeight = kClientHeight;
   std::string Caption;  // empty
-  // The program's name: window class for task bars, the error box's title, the prefix of
-  // error lines.
-  std::string AppId = "chainballs";
-  TGLImage Icon;  // 8-bit RGBA; none when empty
+  TGLImage Icon;        // 8-bit RGBA; none when empty
 
   virtual void FormCreate() {}
   virtual void FormActivate() {}

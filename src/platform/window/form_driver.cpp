@@ -1,6 +1,7 @@
 #include "platform/window/form_driver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "platform/system/clock.h"
@@ -9,47 +10,66 @@ namespace platform {
 
 void TForm::Close() { closeRequested_ = true; }
 
+ClientPoint ToClientPixels(double x, double y, double surfaceW, double surfaceH, int clientW, int clientH) {
+  if (surfaceW > 0 && surfaceH > 0) {
+    x = x * clientW / surfaceW;
+    y = y * clientH / surfaceH;
+  }
+  return {static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))};
+}
+
 double NextTickDue(double due, double now, double interval) {
   const double next = due + interval;
   return next > now ? next : now + interval;
 }
 
-bool FormDriver::AttachRenderer() {
+FormDriver::FormDriver(TFormHost& app, WindowBackend& backend, const LineReporter& reporter)
+    : app_(app), backend_(backend), reporter_(reporter) {}
+
+bool FormDriver::Open() {
+  if (backend_.IsOpen()) return true;
+  if (!backend_.Open()) return false;
+  if (attachRenderer()) return true;
+  Finish();
+  return false;
+}
+
+// At start, and again when a lost context comes back.
+bool FormDriver::attachRenderer() {
   std::unique_ptr<Renderer> renderer;
   try {
     renderer = std::make_unique<Renderer>();
   } catch (const std::exception& e) {
-    backend_->ReportLine(std::string(backend_->GraphicsName()) + " is not available: " + e.what());
+    reporter_.Report(std::string(backend_.GraphicsName()) + " is not available: " + e.what());
     return false;
   }
   // The scale the backend chose is handed on here; the splash and the picture loading read
   // it through the application.
-  renderer->SetDisplayScale(backend_->Scale());
-  renderer->SetReport([b = backend_](const std::string& line) { b->ReportLine(line); });
+  renderer->SetDisplayScale(backend_.Scale());
+  renderer->SetReport([r = &reporter_](const std::string& line) { r->Report(line); });
   painter_.Attach(std::move(renderer));
   return true;
 }
 
-void FormDriver::Show() {
-  if (shown_) return;
-  backend_->Show();
+// Window systems that send no focus event (or none at all) still start the game.
+void FormDriver::show() {
+  backend_.Show();
   shown_ = true;
-  // Window systems that send no focus event (or none at all) still start the game.
-  Activate();
+  activate();
 }
 
-void FormDriver::Activate() {
+void FormDriver::activate() {
   if (active_) return;
   active_ = true;
   if (TForm* f = app_.MainForm()) app_.Guard([f] { f->FormActivate(); });
 }
 
-bool FormDriver::Closing() const {
+bool FormDriver::closing() const {
   const TForm* f = app_.MainForm();
   return quit_ || (f != nullptr && f->CloseRequested());
 }
 
-void FormDriver::Resume() {
+void FormDriver::resume() {
   TForm* f = app_.MainForm();
   if (f == nullptr) return;
   // The time away never reaches the game: the frame clock and the timers count from now.
@@ -62,56 +82,105 @@ void FormDriver::Resume() {
     if (due >= 0) due = now + std::max(1u, timer->Interval) / 1000.0;
 }
 
-// ---- input ------------------------------------------------------------------------------
+// ---- the loop -----------------------------------------------------------------------------
 
-void FormDriver::Deliver(const InputEvent& e) {
+bool FormDriver::Tick() {
+  if (!backend_.IsOpen() || app_.MainForm() == nullptr) return false;
+  if (!shown_) show();
+  backend_.Poll(*this);
+  if (closing()) return false;
+  fireTimers();
+  if (closing()) return false;
+  stepClock();
+  if (closing()) return false;
+  Draw(false);
+  return true;
+}
+
+void FormDriver::Run() {
+  if (backend_.IsOpen() && app_.MainForm() != nullptr && !closing())
+    backend_.Run([this] { return pass(); });
+  else
+    Finish();
+}
+
+// One pass for the backend's loop; the last one ends the form.
+bool FormDriver::pass() {
+  if (Tick()) return true;
+  Finish();
+  return false;
+}
+
+void FormDriver::Finish() {
+  app_.DestroyMainForm();
+  painter_.Detach();
+  backend_.Close();
+  shown_ = active_ = quit_ = false;
+  timerDue_.clear();
+}
+
+// ---- events -------------------------------------------------------------------------------
+
+bool FormDriver::Take(const InputEvent& e) {
   TForm* f = app_.MainForm();
-  if (f == nullptr) return;
   switch (e.kind) {
-    case InputEvent::Kind::Mouse: mouse(e); break;
-    case InputEvent::Kind::Key: app_.Guard([&] { f->FormKeyDown(e.key, e.shift); }); break;
+    case InputEvent::Kind::Mouse:
+      if (f != nullptr) {
+        const ClientPoint p = ToClientPixels(e.x, e.y, e.surfaceW, e.surfaceH, f->ClientWidth,
+                                             f->ClientHeight);
+        mouse(e.action, e.button, e.shift, p.x, p.y);
+      }
+      break;
+    case InputEvent::Kind::Key:
+      if (f != nullptr) app_.Guard([&] { f->FormKeyDown(e.key, e.shift); });
+      break;
     case InputEvent::Kind::Focus:
       if (e.gained)
-        Activate();
+        activate();
       else
-        Deactivate();
+        active_ = false;
       break;
+    case InputEvent::Kind::Quit: quit_ = true; break;
+    case InputEvent::Kind::Resume: resume(); break;
+    // The renderer's objects are let go while every GL call is a no-op, and made again from
+    // the materials' pixels when the context is back.
+    case InputEvent::Kind::ContextLost: painter_.Detach(); break;
+    case InputEvent::Kind::ContextRestored: attachRenderer(); break;
   }
+  return !closing();
 }
 
-void FormDriver::mouse(const InputEvent& e) {
+void FormDriver::mouse(TMouseAction action, TMouseButton button, TShiftState shift, int x, int y) {
   TForm* f = app_.MainForm();
   if (f == nullptr || f->viewer == nullptr) return;
-  if (f->PanelCovers(e.x, e.y)) return;  // the panel takes it and does nothing
+  if (f->PanelCovers(x, y)) return;  // the panel takes it and does nothing
   TGLSceneViewer* v = f->viewer;
-  switch (e.action) {
+  switch (action) {
     case TMouseAction::maDown:
-      if (v->OnMouseDown) app_.Guard([&] { v->OnMouseDown(e.button, e.shift, e.x, e.y); });
+      if (v->OnMouseDown) app_.Guard([&] { v->OnMouseDown(button, shift, x, y); });
       break;
     case TMouseAction::maMove:
-      if (v->OnMouseMove) app_.Guard([&] { v->OnMouseMove(e.shift, e.x, e.y); });
+      if (v->OnMouseMove) app_.Guard([&] { v->OnMouseMove(shift, x, y); });
       break;
     case TMouseAction::maUp:
-      if (v->OnMouseUp) app_.Guard([&] { v->OnMouseUp(e.button, e.shift, e.x, e.y); });
+      if (v->OnMouseUp) app_.Guard([&] { v->OnMouseUp(button, shift, x, y); });
       break;
   }
 }
 
-// ---- timers -----------------------------------------------------------------------------
+// ---- timers -------------------------------------------------------------------------------
 
-double FormDriver::FireTimers() {
-  double earliest = 1e300;
+void FormDriver::fireTimers() {
   TForm* f = app_.MainForm();
-  if (f == nullptr) return earliest;
+  if (f == nullptr) return;
   for (std::size_t i = 0; i < f->timers.size(); ++i) {
     TTimer* t = f->timers[i];
-    if (t != nullptr && !fireTimer(*t, earliest)) break;
+    if (t != nullptr && !fireTimer(*t)) break;
   }
-  return earliest;
 }
 
-// Fires t if it is due and keeps earliest up to date; false when the form is closing.
-bool FormDriver::fireTimer(TTimer& t, double& earliest) {
+// Fires t if it is due; false when the form is closing.
+bool FormDriver::fireTimer(TTimer& t) {
   auto it = timerDue_.try_emplace(&t, -1.0).first;
   const double interval = std::max(1u, t.Interval) / 1000.0;
   const double now = hiresSeconds();
@@ -123,58 +192,35 @@ bool FormDriver::fireTimer(TTimer& t, double& earliest) {
   if (now >= it->second) {
     it->second = NextTickDue(it->second, now, interval);
     if (t.OnTimer) app_.Guard([&t] { t.OnTimer(); });
-    if (Closing()) return false;
-    it = timerDue_.find(&t);
-    if (it == timerDue_.end()) return true;
+    if (closing()) return false;
   }
-  if (t.Enabled) earliest = std::min(earliest, it->second);
   return true;
 }
 
-// ---- frames -----------------------------------------------------------------------------
+// ---- frames -------------------------------------------------------------------------------
 
-void FormDriver::Frame() {
+void FormDriver::stepClock() {
   TForm* f = app_.MainForm();
-  if (f != nullptr && f->frameClock != nullptr && f->frameClock->Enabled()) {
-    TGLCadencer* clock = f->frameClock;
-    // A frame that throws stops the clock until the window is activated again.
-    if (!app_.Guard([clock] { clock->Progress(); })) clock->SetEnabled(false);
-  }
-  if (Closing()) return;
-  Paint(false);
-  backend_->Present();
+  if (f == nullptr || f->frameClock == nullptr || !f->frameClock->Enabled()) return;
+  TGLCadencer* clock = f->frameClock;
+  // A frame that throws stops the clock until the window is activated again.
+  if (!app_.Guard([clock] { clock->Progress(); })) clock->SetEnabled(false);
 }
 
-void FormDriver::Paint(bool finish) {
+void FormDriver::Draw(bool finish) {
+  paint(finish);
+  backend_.Present();
+}
+
+TGLImage FormDriver::ReadFrame() {
+  paint(false);
+  return painter_.ReadPixels();
+}
+
+void FormDriver::paint(bool finish) {
   int w = 0, h = 0;
-  backend_->DrawableSize(w, h);
+  backend_.DrawableSize(w, h);
   painter_.Draw(w, h, finish);
-}
-
-void FormDriver::ProcessMessages() {
-  backend_->Pump();
-  FireTimers();
-  if (shown_) {
-    Paint(false);
-    backend_->Present();
-  }
-}
-
-void FormDriver::Step() {
-  Show();
-  backend_->Pump();
-  if (Closing()) return;
-  FireTimers();
-  if (Closing()) return;
-  Frame();
-}
-
-void FormDriver::Finish() {
-  app_.DestroyMainForm();
-  painter_.Detach();
-  backend_->Close();
-  shown_ = active_ = quit_ = false;
-  timerDue_.clear();
 }
 
 }  // namespace platform

@@ -1,45 +1,79 @@
 #pragma once
-// The form's driver, one for every platform: input in client pixels to the form, its timers,
-// the frame clock, one frame painted and presented, and the order things end in. A backend
-// (the desktop's SDL window, the browser's canvas) supplies only what differs: its window,
-// its events, presenting a frame and when frames come.
+// The form's driver, one for every platform: what happens in a pass of the loop (the
+// backend's events, positions brought to client pixels, the timers, the frame clock's step,
+// one frame painted and presented) and the order things end in. A backend (the desktop's SDL
+// window, the browser's canvas, a null one in the tests) says only where and when: its
+// surface, its events, presenting a frame and when passes come.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
+#include "platform/system/report.h"
 #include "platform/window/components.h"
 #include "platform/window/form.h"
 #include "platform/window/frame_painter.h"
 
 namespace platform {
 
-// An input event as a backend hands it on: mouse positions in client pixels.
+// What a backend hands the driver: the player's input as the window system gave it, and the
+// window's own news.
 struct InputEvent {
-  enum class Kind { Mouse, Key, Focus } kind = Kind::Mouse;
+  enum class Kind {
+    Mouse,
+    Key,
+    Focus,
+    Quit,             // the window's close button, the session's quit
+    Resume,           // after time that did not pass for the game (a hidden page shown again)
+    ContextLost,      // the GPU took the context: what the renderer held there is gone
+    ContextRestored,  // the context is back and current
+  } kind = Kind::Mouse;
   TMouseAction action = TMouseAction::maMove;
   TMouseButton button = TMouseButton::mbLeft;
   TShiftState shift = 0;
-  int x = 0, y = 0;
-  std::uint16_t key = 0;
-  bool gained = false;
+  // Mouse: the position in the backend's own units (desktop window units, CSS pixels) from
+  // the top-left corner of a surface surfaceW x surfaceH of those units; the driver brings
+  // it to client pixels.
+  double x = 0, y = 0, surfaceW = 0, surfaceH = 0;
+  std::uint16_t key = 0;  // Key: the virtual-key code (see TForm::FormKeyDown)
+  bool gained = false;    // Focus
 };
+
+// Takes a backend's events.
+class EventSink {
+ public:
+  // False once the form is closing: the rest of the events wait.
+  virtual bool Take(const InputEvent& e) = 0;
+
+ protected:
+  ~EventSink() = default;
+};
+
+struct ClientPoint {
+  int x = 0, y = 0;
+  bool operator==(const ClientPoint&) const = default;
+};
+// A position (x, y) on a surface surfaceW x surfaceH showing a client area clientW x clientH,
+// in client pixels: scaled, then rounded down, on every platform (a position left of or above
+// the surface stays there). An empty surface leaves the position as it is.
+ClientPoint ToClientPixels(double x, double y, double surfaceW, double surfaceH, int clientW, int clientH);
 
 // When a timer that was due at `due` and fires at `now` is next due: a full interval after
 // its due time, or, when it fired a whole interval or more late (a stall), a full interval
 // after now. Missed ticks merge into the one that fired, as the system timer does.
 double NextTickDue(double due, double now, double interval);
 
-class FormDriver;
-
-// What differs between platforms.
+// Where and when: what differs between platforms.
 class WindowBackend {
  public:
   virtual ~WindowBackend() = default;
 
-  // Opens the display and a GL context current on it, at a display scale. False after one
+  // Opens the surface and a GL context current on it, at a display scale. False after one
   // line for the player: no display, no usable GL.
   virtual bool Open() = 0;
+  // Gives back the context, the surface and the display.
+  virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
   // Screen pixels per client pixel, decided by Open.
   virtual int Scale() const = 0;
@@ -50,69 +84,63 @@ class WindowBackend {
   // The drawing buffer in device pixels.
   virtual void DrawableSize(int& w, int& h) const = 0;
   virtual void Present() = 0;
-  // An error the way the platform shows one (a box and a line, or a line in the page).
+  // An error the way the platform shows one: its line, and a box where one can be shown.
   virtual void ShowError(const std::string& message) = 0;
-  // One line for the player where errors go (stderr, the page).
-  virtual void ReportLine(const std::string& text) = 0;
+  // The game's mute state, for a surface that shows it (the page's Sound button).
+  virtual void TellMuted(bool muted) = 0;
   // What the renderer needs, as the player knows it: "OpenGL 3.3", "WebGL 2".
   virtual const char* GraphicsName() const = 0;
-  // Hands every pending event to the driver.
-  virtual void Pump() = 0;
-  // Runs frames until the form closes. The browser's never returns: it ends the form itself.
-  virtual void Run() = 0;
-  // Queues events the way the window system delivers them (tests, benchmarks).
-  virtual void Post(const InputEvent& e) = 0;
-  // Gives back the context, the window and the display.
-  virtual void Close() = 0;
+  // Hands every pending event to sink, until it says the form is closing.
+  virtual void Poll(EventSink& sink) = 0;
+  // Calls tick once a frame until it returns false. The browser's never returns.
+  virtual void Run(const std::function<bool()>& tick) = 0;
 };
 
-class FormDriver {
+class FormDriver final : public EventSink {
  public:
-  explicit FormDriver(TFormHost& app) : app_(app) {}
+  FormDriver(TFormHost& app, WindowBackend& backend, const LineReporter& reporter);
 
-  void SetBackend(WindowBackend* backend) { backend_ = backend; }
-  FramePainter& Painter() { return painter_; }
-  TForm* Form() const { return app_.MainForm(); }
-  // A renderer for the backend's current context at its scale (at start, and again after a
-  // lost context); false after the line that says why it cannot draw.
-  bool AttachRenderer();
+  // The backend's surface, and a renderer for it; false after the line that says why not.
+  bool Open();
+  bool IsOpen() const { return backend_.IsOpen(); }
+  int Scale() const { return backend_.Scale(); }
+  void Dress(const TForm& form) { backend_.Dress(form); }
+  void ShowError(const std::string& message) { backend_.ShowError(message); }
+  void TellMuted(bool muted) { backend_.TellMuted(muted); }
 
-  // The first show of the window: it activates the form where the window system sends no
-  // focus event.
-  void Show();
-  bool Shown() const { return shown_; }
-  void Activate();
-  void Deactivate() { active_ = false; }
-  // After time that did not pass for the game (a hidden page): the frame clock and the
-  // timers count from now.
-  void Resume();
-  // The window's close button or the session's quit.
-  void Quit() { quit_ = true; }
-  bool Closing() const;
-
-  // One event to the form; a visible panel takes mouse events over it and does nothing.
-  void Deliver(const InputEvent& e);
-  // Fires each enabled timer that is due; returns the earliest next due time (seconds of the
-  // high-resolution clock).
-  double FireTimers();
-  // The frame clock's step, then the frame drawn and presented.
-  void Frame();
-  // Draws the form's frame into the backend's drawable, ready to present.
-  void Paint(bool finish);
-  // Pending events and due timers, then a repaint once the window is shown.
-  void ProcessMessages();
-  // One pass without waiting: show, events, timers, a frame.
-  void Step();
+  // One pass of the loop: the first shows the window; then the backend's events, the due
+  // timers, the frame clock's step and a frame painted and presented, stopping as soon as
+  // the form is closing. False when the form is closing (or there is none, or no window).
+  bool Tick();
+  // Passes until the form closes, then Finish. The browser's loop never comes back here.
+  void Run();
+  // Paints the form's frame and presents it; finish waits for the GPU first.
+  void Draw(bool finish);
+  // Paints the form's frame and reads it back, RGBA 8-bit, rows top to bottom (not presented).
+  TGLImage ReadFrame();
   // The form goes (destroy handler first), then the renderer while its context lives, then
   // the window; the driver is as fresh.
   void Finish();
 
+  bool Take(const InputEvent& e) override;
+
  private:
-  bool fireTimer(TTimer& t, double& earliest);
-  void mouse(const InputEvent& e);
+  bool closing() const;
+  bool pass();
+  void show();
+  void activate();
+  bool attachRenderer();
+  void resume();
+  // The one place a mouse event reaches the form, in client pixels.
+  void mouse(TMouseAction action, TMouseButton button, TShiftState shift, int x, int y);
+  void fireTimers();
+  bool fireTimer(TTimer& t);
+  void stepClock();
+  void paint(bool finish);
 
   TFormHost& app_;
-  WindowBackend* backend_ = nullptr;
+  WindowBackend& backend_;
+  const LineReporter& reporter_;
   FramePainter painter_{app_};
   bool shown_ = false;
   bool active_ = false;
@@ -120,7 +148,7 @@ class FormDriver {
   std::unordered_map<const TTimer*, double> timerDue_;  // < 0: not running
 };
 
-// The platform's backend, made for the driver it feeds.
-std::unique_ptr<WindowBackend> MakeWindowBackend(FormDriver& driver);
+// The platform's backend; its lines go through reporter.
+std::unique_ptr<WindowBackend> MakeWindowBackend(LineReporter& reporter);
 
 }  // namespace platform

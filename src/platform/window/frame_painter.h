@@ -20,7 +20,6 @@ class FramePainter {
   // The panels' textures, then the renderer, while the context is still there (or already
   // lost, when nothing reaches the GPU any more).
   void Detach();
-  bool Attached() const { return renderer_ != nullptr; }
 
   // Draws the main form's frame into a drawable of drawableW x drawableH device pixels, ready
   // to present; finish waits for the GPU. An error is shown through the application and the

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/window/display_scale.h"
@@ -14,13 +13,6 @@
 namespace platform {
 
 namespace {
-
-// The program's name before every line: the form's, from a form's default until one dresses
-// the window.
-std::string& linePrefix() {
-  static std::string prefix = TForm().AppId;
-  return prefix;
-}
 
 bool envSet(const char* name) {
   const char* v = std::getenv(name);
@@ -72,10 +64,9 @@ void askForOpenGL33() {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 }
 
+// Untitled until the form dresses it.
 SDL_Window* newWindow(int w, int h, int x, int y) {
-  const TForm defaults;
-  return SDL_CreateWindow(defaults.Caption.c_str(), x, y, w, h,
-                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+  return SDL_CreateWindow("", x, y, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
 }
 
 // The window position that centres a window on a display.
@@ -85,19 +76,13 @@ int centredOn(int display) {
 
 }  // namespace
 
-void PrintErrorLine(const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", linePrefix().c_str(), text.c_str());
-}
-
 bool GLWindow::Open() {
   if (window_ != nullptr) return true;
   const bool driverAsked = envSet("SDL_VIDEODRIVER");
   // The window class names the program for task bars and .desktop matching; SDL reads it
   // from the environment when it starts.
-  // The form is made after the window, so its class's default names it.
-  const TForm defaults;
-  setenv("SDL_VIDEO_X11_WMCLASS", defaults.AppId.c_str(), 0);
-  setenv("SDL_VIDEO_WAYLAND_WMCLASS", defaults.AppId.c_str(), 0);
+  setenv("SDL_VIDEO_X11_WMCLASS", reporter_.Program().c_str(), 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", reporter_.Program().c_str(), 0);
   if (!startVideo(driverAsked)) return false;
   askForOpenGL33();
   if (!createWindow()) return fail(std::string("OpenGL 3.3 is not available: ") + SDL_GetError());
@@ -112,13 +97,13 @@ bool GLWindow::startVideo(bool driverAsked) {
   if (!driverAsked) {
     const std::string drivers = sessionDrivers(noDisplay_);
     if (drivers.empty()) {
-      PrintErrorLine("cannot open a window: " + noDisplay_);
+      reporter_.Report("cannot open a window: " + noDisplay_);
       return false;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
-    PrintErrorLine("cannot open a window: " + (driverAsked ? std::string(SDL_GetError()) : noDisplay_));
+    reporter_.Report("cannot open a window: " + (driverAsked ? std::string(SDL_GetError()) : noDisplay_));
     return false;
   }
   sdlUp_ = true;
@@ -131,19 +116,18 @@ bool GLWindow::startVideo(bool driverAsked) {
 }
 
 bool GLWindow::createWindow() {
-  const TForm defaults;
-  window_ = newWindow(defaults.ClientWidth, defaults.ClientHeight, defaults.Left, defaults.Top);
+  window_ = newWindow(kClientWidth, kClientHeight, kFormLeft, kFormTop);
   if (window_ == nullptr) return false;
   // The desktop's scale needs a window to ask. A scaled window is made afresh rather than
   // resized: not every driver grows a GL surface with its window.
   chooseScale();
-  const int w = windowUnits(defaults.ClientWidth), h = windowUnits(defaults.ClientHeight);
+  const int w = windowUnits(kClientWidth), h = windowUnits(kClientHeight);
   int ww = 0, wh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
   if (w != ww || h != wh) {
     SDL_DestroyWindow(window_);
     window_ = centred_ ? newWindow(w, h, centredOn(display_), centredOn(display_))
-                       : newWindow(w, h, defaults.Left, defaults.Top);
+                       : newWindow(w, h, kFormLeft, kFormTop);
   }
   return window_ != nullptr;
 }
@@ -156,7 +140,7 @@ void GLWindow::chooseScale() {
   pixelsPerUnit_ = ww > 0 && dw > 0 ? static_cast<double>(dw) / ww : 1.0;
   std::string warning;
   scale_ = ChooseDisplayScale(std::getenv(kScaleVariable), DesktopScale(window_), warning);
-  if (!warning.empty()) PrintErrorLine(warning);
+  if (!warning.empty()) reporter_.Report(warning);
   fitScreen();
 }
 
@@ -169,13 +153,11 @@ void GLWindow::fitScreen() {
   SDL_Rect usable{};
   if (headless_ || SDL_GetDisplayUsableBounds(display_, &usable) != 0) return;
   const ScreenArea area{usable.x, usable.y, usable.w, usable.h};
-  const TForm defaults;
-  const int fitted = FitDisplayScale(scale_, defaults.ClientWidth, defaults.ClientHeight, area,
-                                     pixelsPerUnit_);
-  if (fitted < scale_) PrintErrorLine(LoweredScaleLine(scale_, fitted, area));
-  centred_ = fitted < scale_ || !FitsInside(defaults.Left, defaults.Top,
-                                            ScaledUnits(defaults.ClientWidth, fitted, pixelsPerUnit_),
-                                            ScaledUnits(defaults.ClientHeight, fitted, pixelsPerUnit_), area);
+  const int fitted = FitDisplayScale(scale_, kClientWidth, kClientHeight, area, pixelsPerUnit_);
+  if (fitted < scale_) reporter_.Report(LoweredScaleLine(scale_, fitted, area));
+  centred_ = fitted < scale_ ||
+             !FitsInside(kFormLeft, kFormTop, ScaledUnits(kClientWidth, fitted, pixelsPerUnit_),
+                         ScaledUnits(kClientHeight, fitted, pixelsPerUnit_), area);
   scale_ = fitted;
 }
 
@@ -183,7 +165,7 @@ void GLWindow::fitScreen() {
 int GLWindow::windowUnits(int client) const { return ScaledUnits(client, scale_, pixelsPerUnit_); }
 
 bool GLWindow::fail(const std::string& what) {
-  PrintErrorLine(what);
+  reporter_.Report(what);
   Close();
   return false;
 }
@@ -202,7 +184,6 @@ void GLWindow::Close() {
 }
 
 void GLWindow::Dress(const TForm& form) {
-  linePrefix() = form.AppId;
   if (window_ == nullptr) return;
   SDL_SetWindowTitle(window_, form.Caption.c_str());
   setWindowIcon(window_, form.Icon);

@@ -3,26 +3,25 @@
 // the window opens; the application hands it on from there.
 #include <string>
 
+#include "platform/system/report.h"
+
 struct SDL_Window;
 
 namespace platform {
 
 class TForm;
 
-// One line on stderr, as the window layer reports every error, after the program's name (the
-// form's AppId).
-void PrintErrorLine(const std::string& text);
-
 class GLWindow {
  public:
-  GLWindow() = default;
+  // Lines for the player go through reporter; its program names the window's class.
+  explicit GLWindow(const LineReporter& reporter) : reporter_(reporter) {}
   ~GLWindow() { Close(); }
   GLWindow(const GLWindow&) = delete;
   GLWindow& operator=(const GLWindow&) = delete;
 
   // Starts SDL on the window system the session names and opens a hidden window with an
-  // OpenGL 3.3 core context current, at the display scale times a form's default client size.
-  // Returns false (after one clear line on stderr) when there is no display or no OpenGL 3.3.
+  // OpenGL 3.3 core context current, at the display scale times the client size. Returns false
+  // (after one clear line) when there is no display or no OpenGL 3.3.
   bool Open();
   // Gives back the context, the window and SDL itself; the scale returns to 1.
   void Close();
@@ -33,7 +32,8 @@ class GLWindow {
   bool Headless() const { return headless_; }
   SDL_Window* Handle() const { return window_; }
 
-  // Screen pixels per client pixel (1 to 4): the player's setting, else the desktop's.
+  // Screen pixels per client pixel (kMinDisplayScale to kMaxDisplayScale): the player's
+  // setting, else the desktop's.
   int Scale() const { return scale_; }
 
   // The form's caption, icon, client size (times the scale) and place (centred on the display
@@ -48,6 +48,7 @@ class GLWindow {
   int windowUnits(int client) const;
   bool fail(const std::string& what);
 
+  const LineReporter& reporter_;
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
   bool sdlUp_ = false;

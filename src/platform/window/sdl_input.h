@@ -1,11 +1,8 @@
 #pragma once
-// SDL's input in the toolkit's terms, and the events tests and benchmarks queue as if the
-// window system had sent them.
+// SDL's input in the toolkit's terms.
 #include <cstdint>
 
 #include "platform/window/components.h"
-
-struct SDL_Window;
 
 namespace platform {
 
@@ -17,11 +14,5 @@ std::uint16_t VirtualKeyOf(std::int32_t sdlKey);
 TShiftState ShiftStateOf(std::uint32_t buttons, unsigned mod);
 // The same with the modifier keys held now.
 TShiftState ShiftStateOf(std::uint32_t buttons);
-
-// A mouse event at client pixel (x, y) of a client area clientW x clientH pixels.
-void QueueMouseEvent(SDL_Window* window, int clientW, int clientH, TMouseAction action, TMouseButton button,
-                     int x, int y);
-void QueueKeyEvent(SDL_Window* window, std::uint16_t key, TShiftState shift);
-void QueueFocusEvent(SDL_Window* window, bool gained);
 
 }  // namespace platform

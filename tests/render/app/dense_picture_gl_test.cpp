@@ -12,6 +12,7 @@
 #include "game/uVorlManager.h"
 #include "gui/uVorlGUI.h"
 #include "render/gl_fixture.h"
+#include "support/window_driving.h"
 #include "unit/media/png_fixtures.h"
 
 namespace {
@@ -47,7 +48,7 @@ TEST(DensePictureGL, HudSpriteShowsTheTwiceSizePictureAtItsClientSize) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scale);
     rtest::ScaleSetting setting(c.scale);
-    TApplication app;
+    TApplication app(drive::Reporter());
     ASSERT_TRUE(app.Initialize());
     rtest::SceneForm* form = nullptr;
     app.CreateForm(form);
@@ -56,7 +57,7 @@ TEST(DensePictureGL, HudSpriteShowsTheTwiceSizePictureAtItsClientSize) {
     sign->Width = 40;
     sign->Height = 20;
     LoadTexture("Image\\GUI\\sign.png", sign->Material);
-    const TGLImage f = app.Screenshot();
+    const TGLImage f = drive::Screenshot(app);
     const int s = app.Scale();
     const rtest::Box b = rtest::BoundsNot(f, {0, 0, 0, 255});
     EXPECT_EQ(b.x0, 80 * s);
@@ -75,10 +76,10 @@ TEST(DensePictureGL, TheBarAndTheSplashTakeTheirTwiceSizePicturesOnADenseScreen)
   for (const int s : {1, 2}) {
     SCOPED_TRACE(s);
     rtest::ScaleSetting setting(std::to_string(s).c_str());
-    auto app = std::make_unique<TApplication>();
+    auto app = std::make_unique<TApplication>(drive::Reporter());
     ASSERT_TRUE(app->Initialize());
     app->CreateForm(mainForm);
-    app->Step();
+    drive::Step(*app);
     ASSERT_EQ(app->Scale(), s);
     const auto size = [](const TGLHUDSprite* sprite) {
       const auto& image = sprite->Material.Texture.SharedImage();

@@ -11,6 +11,7 @@
 #include "game/uVorlManager.h"
 #include "render/app/main_form_fixture.h"
 #include "render/gl_fixture.h"
+#include "support/window_driving.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ class FieldLook : public rtest::MainFormTest {
   void SetUp() override {
     MainFormTest::SetUp();
     if (HasFatalFailure()) return;
-    while (TimerTicks < 40) mainForm->timerTimer();  // past the splash
+    while (TimerTicks < kSplashTicks) mainForm->timerTimer();  // past the splash
   }
 
   // Ball i of the level, showing picture spN, at (x, y) swollen to scale; the others go far off.
@@ -43,12 +44,12 @@ TEST_F(FieldLook, OverlappingExplosionsShowThroughEachOther) {
   // which lies in the body of both (two thirds of the radius from each centre).
   TSphere* red = Swollen(0, 0, -1, 0, 3);
   TSphere* blue = Swollen(1, 1, 1, 0, 3);
-  const rtest::Rgba both = rtest::PixelAt(app_->Screenshot(), 344, 223);
+  const rtest::Rgba both = rtest::PixelAt(drive::Screenshot(*app_), 344, 223);
   red->Visible = false;
-  const rtest::Rgba blueAlone = rtest::PixelAt(app_->Screenshot(), 344, 223);
+  const rtest::Rgba blueAlone = rtest::PixelAt(drive::Screenshot(*app_), 344, 223);
   red->Visible = true;
   blue->Visible = false;
-  const rtest::Rgba redAlone = rtest::PixelAt(app_->Screenshot(), 344, 223);
+  const rtest::Rgba redAlone = rtest::PixelAt(drive::Screenshot(*app_), 344, 223);
 
   // Whichever is drawn on top, the other still shows: taking either away changes the mix.
   EXPECT_GT(Difference(both, blueAlone), 40) << "the red one is hidden";

@@ -5,6 +5,7 @@
 #include "game/uSharick.h"
 #include "game/uVorlManager.h"
 #include "platform/system/random.h"
+#include "support/window_driving.h"
 
 namespace rtest {
 
@@ -18,11 +19,11 @@ void MainFormTest::SetUp() {
 void MainFormTest::Open() {
   app_.reset();
   mainForm = nullptr;
-  app_ = std::make_unique<platform::TApplication>();
+  app_ = std::make_unique<platform::TApplication>(drive::Reporter());
   app_->SetExceptionSink([this](const std::string& m) { errors_.push_back(m); });
   ASSERT_TRUE(app_->Initialize());
   app_->CreateForm(mainForm);
-  app_->Step();  // shown and activated
+  drive::Step(*app_);  // shown and activated
 }
 
 void MainFormTest::TearDown() {

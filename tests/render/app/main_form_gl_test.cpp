@@ -13,6 +13,7 @@
 #include "gui/uVorlGUI.h"
 #include "render/app/main_form_fixture.h"
 #include "render/gl_fixture.h"
+#include "support/window_driving.h"
 
 using platform::TApplication;
 using platform::TMouseButton;
@@ -34,27 +35,27 @@ class MainFormGL : public rtest::MainFormTest {
 
   // Pointer moves to (x, y), presses and releases there: all through the window's events.
   void Press(int x, int y) {
-    app_->PostMouseEvent(TApplication::TMouseAction::maMove, TMouseButton::mbLeft, x, y);
+    drive::PostMouseEvent(*app_, platform::TMouseAction::maMove, TMouseButton::mbLeft, x, y);
     Click(TMouseButton::mbLeft, x, y);
   }
 
   void Click(TMouseButton button, int x, int y) {
-    app_->PostMouseEvent(TApplication::TMouseAction::maDown, button, x, y);
-    app_->PostMouseEvent(TApplication::TMouseAction::maUp, button, x, y);
-    app_->Step();
+    drive::PostMouseEvent(*app_, platform::TMouseAction::maDown, button, x, y);
+    drive::PostMouseEvent(*app_, platform::TMouseAction::maUp, button, x, y);
+    drive::Step(*app_);
   }
 };
 
 TEST_F(MainFormGL, ClicksDuringTheSplashReachNothingThenTheCornerOfABallSetsItOff) {
   ASSERT_NE(GameManager, nullptr);
   TSphere* ball = PlaceBall(2, 1);  // client (392.16, 198.92); square 24 px
-  const platform::TGLImage splash = app_->Screenshot();
+  const platform::TGLImage splash = drive::Screenshot(*app_);
   Click(TMouseButton::mbLeft, 392, 199);
   EXPECT_FALSE(ball->fExploding);
   EXPECT_TRUE(GameManager->fCanShoot);
 
-  while (TimerTicks < 40) mainForm->timerTimer();
-  const platform::TGLImage field = app_->Screenshot();
+  while (TimerTicks < kSplashTicks) mainForm->timerTimer();
+  const platform::TGLImage field = drive::Screenshot(*app_);
   // The field's background shows where the splash was.
   EXPECT_TRUE(rtest::ColourNear(field, 600, 50, {20, 26, 36, 255}, 3));
   EXPECT_FALSE(rtest::ColourNear(splash, 600, 50, {20, 26, 36, 255}, 3));
@@ -117,7 +118,7 @@ struct Component : platform::TGLDummyCube {
 }  // namespace
 
 TEST_F(MainFormGL, PlayThroughTheTenLevelsWithTheBarThenExit) {
-  while (TimerTicks < 40) mainForm->timerTimer();
+  while (TimerTicks < kSplashTicks) mainForm->timerTimer();
   TVorlGUI& g = *GameManager->fGUI;
   const int levels[10][2] = {{5, 2},   {10, 4},  {14, 5},  {20, 7},  {30, 11},
                              {40, 14}, {45, 16}, {50, 18}, {55, 20}, {60, 22}};
@@ -151,16 +152,16 @@ TEST_F(MainFormGL, PlayThroughTheTenLevelsWithTheBarThenExit) {
     EXPECT_EQ(g.fNext_lvl_btn->Visible, level < 9);
 
     // The bar is drawn: panel and buttons change the bottom rows, and the score shows.
-    const platform::TGLImage after = app_->Screenshot();
+    const platform::TGLImage after = drive::Screenshot(*app_);
     EXPECT_FALSE(rtest::ColourNear(after, 656, 430, {20, 26, 36, 255}, 3));
     EXPECT_FALSE(rtest::ColourNear(after, 500, 440, {20, 26, 36, 255}, 3));
 
     if (level == 0) {
       // Two quick clicks on the shown button, delivered in one pass before any tick, advance once.
-      using A = TApplication::TMouseAction;
+      using A = platform::TMouseAction;
       for (A a : {A::maMove, A::maDown, A::maUp, A::maDown, A::maUp})
-        app_->PostMouseEvent(a, TMouseButton::mbLeft, 32, 430);
-      app_->Step();
+        drive::PostMouseEvent(*app_, a, TMouseButton::mbLeft, 32, 430);
+      drive::Step(*app_);
       EXPECT_TRUE(g.fNext_lvl_btn->fRollover->Visible);
     } else {
       Press(32, 430);
@@ -237,7 +238,7 @@ class GameKeys : public MainFormGL {
   // target caught (passed), the score counted, the splash gone or not.
   void Prepare(Start start, int level) {
     if (mainForm->CloseRequested()) Open();
-    TimerTicks = start == Start::splash ? 0 : 40;
+    TimerTicks = start == Start::splash ? 0 : kSplashTicks;
     mainForm->img->Visible = mainForm->pnl->Visible = start == Start::splash;
     GameManager->fLevel = level;
     GameManager->RestartLevel();
@@ -253,16 +254,16 @@ class GameKeys : public MainFormGL {
   Effect Run(const KeyCase& c, bool byKey) {
     Prepare(c.start, c.level);
     const TSphere* first = GameManager->fObjects->Items(0);
-    using A = TApplication::TMouseAction;
+    using A = platform::TMouseAction;
     for (const auto& [key, shift] : c.keys) {
       if (byKey) {
-        app_->PostKeyEvent(key, shift);
+        drive::PostKeyEvent(*app_, key, shift);
       } else {
         for (A a : {A::maMove, A::maDown, A::maUp})
-          app_->PostMouseEvent(a, TMouseButton::mbLeft, c.buttonX, 430);
+          drive::PostMouseEvent(*app_, a, TMouseButton::mbLeft, c.buttonX, 430);
       }
     }
-    app_->Step();
+    drive::Step(*app_);
     const platform::TColor4f score = GameManager->fGUI->fscoreTxt->ModulateColor;
     return {GameManager->fLevel,
             GameManager->fCanShoot,

@@ -5,9 +5,11 @@
 #include <emscripten/html5.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "platform/window/form_driver.h"
+#include "platform/window/web/web_input.h"
 
 namespace platform::web {
 
@@ -15,25 +17,26 @@ inline constexpr const char* kCanvas = "#canvas";
 
 class WebBackend final : public WindowBackend {
  public:
-  explicit WebBackend(FormDriver& driver) : driver_(driver) {}
+  // Lines go to the page while this backend lives.
+  explicit WebBackend(LineReporter& reporter);
+  ~WebBackend() override;
 
   bool Open() override;
+  void Close() override;
   bool IsOpen() const override { return context_ > 0; }
   int Scale() const override { return scale_; }
   void Dress(const TForm& form) override;
   void Show() override {}
   void DrawableSize(int& w, int& h) const override;
   void Present() override {}  // the browser shows the frame when the callback returns
-  void ShowError(const std::string& message) override { ReportLine(message); }
-  void ReportLine(const std::string& text) override;
+  void ShowError(const std::string& message) override { reporter_.Report(message); }
+  void TellMuted(bool muted) override;
   const char* GraphicsName() const override { return "WebGL 2"; }
-  void Pump() override;
-  void Run() override;
-  void Post(const InputEvent& e) override { queue_.push_back(e); }
-  void Close() override;
+  void Poll(EventSink& sink) override;
+  void Run(const std::function<bool()>& tick) override;
 
-  // From the page's event callbacks (web_events.cpp).
-  FormDriver& Driver() { return driver_; }
+  // From the page's event callbacks (web_events.cpp): handed on at the next pass.
+  void Queue(const InputEvent& e) { queue_.push_back(e); }
   void SetHidden(bool hidden);
   void ContextLost();
   void ContextRestored();
@@ -44,11 +47,12 @@ class WebBackend final : public WindowBackend {
   void publishFrameTime(double seconds);
   void listen(bool on);
 
-  FormDriver& driver_;
+  LineReporter& reporter_;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
   int scale_ = 1;
-  int bufferW_ = kClientWidth, bufferH_ = kClientHeight;
+  CanvasBuffer buffer_;
   std::deque<InputEvent> queue_;
+  std::function<bool()> tick_;
   bool running_ = false, hidden_ = false, lost_ = false;
   // Time spent inside the loop per frame, for the page's figures.
   long frames_ = 0;

@@ -1,6 +1,6 @@
-// The page's events: input queued in client pixels as it comes, handed to the form by the
-// loop between frames as the desktop's message loop does; the page's visibility and the
-// WebGL context's loss and return.
+// The page's events: input queued as it comes (positions in CSS pixels of the canvas), handed
+// to the driver by the loop between frames as the desktop's message loop does; the page's
+// visibility and the WebGL context's loss and return.
 #include <emscripten/html5.h>
 
 #include "platform/window/web/web_backend.h"
@@ -17,20 +17,14 @@ TMouseAction actionOf(int eventType) {
 }
 
 EM_BOOL onMouse(int eventType, const EmscriptenMouseEvent* e, void* data) {
-  auto* b = static_cast<WebBackend*>(data);
-  const TForm* f = b->Driver().Form();
-  if (f == nullptr) return EM_FALSE;
-  double cssW = 0, cssH = 0;
-  emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-  const ClientPoint p = ToClientPixels(static_cast<double>(e->targetX), static_cast<double>(e->targetY), cssW,
-                                       cssH, f->ClientWidth, f->ClientHeight);
   InputEvent ev;
   ev.action = actionOf(eventType);
   ev.button = MouseButtonOfDom(e->button);
   ev.shift = ShiftStateOfDom(e->shiftKey, e->altKey, e->ctrlKey, e->buttons);
-  ev.x = p.x;
-  ev.y = p.y;
-  b->Post(ev);
+  ev.x = static_cast<double>(e->targetX);
+  ev.y = static_cast<double>(e->targetY);
+  emscripten_get_element_css_size(kCanvas, &ev.surfaceW, &ev.surfaceH);
+  static_cast<WebBackend*>(data)->Queue(ev);
   return EM_TRUE;
 }
 
@@ -41,7 +35,7 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void* data) {
   ev.kind = InputEvent::Kind::Key;
   ev.key = key;
   ev.shift = ShiftStateOfDom(e->shiftKey, e->altKey, e->ctrlKey, 0);
-  static_cast<WebBackend*>(data)->Post(ev);
+  static_cast<WebBackend*>(data)->Queue(ev);
   // The browser keeps its own shortcuts (Ctrl+R, Ctrl+Q and the like).
   return e->ctrlKey || e->altKey || e->metaKey ? EM_FALSE : EM_TRUE;
 }
@@ -50,7 +44,7 @@ EM_BOOL onFocus(int eventType, const EmscriptenFocusEvent*, void* data) {
   InputEvent ev;
   ev.kind = InputEvent::Kind::Focus;
   ev.gained = eventType == EMSCRIPTEN_EVENT_FOCUS;
-  static_cast<WebBackend*>(data)->Post(ev);
+  static_cast<WebBackend*>(data)->Queue(ev);
   return EM_FALSE;
 }
 

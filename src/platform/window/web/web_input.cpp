@@ -58,10 +58,14 @@ TShiftState ShiftStateOfDom(bool shift, bool alt, bool ctrl, unsigned buttons) {
   return s;
 }
 
-ClientPoint ToClientPixels(double cssX, double cssY, double cssW, double cssH, int clientW, int clientH) {
-  if (cssW <= 0 || cssH <= 0) return {static_cast<int>(std::floor(cssX)), static_cast<int>(std::floor(cssY))};
-  return {static_cast<int>(std::floor(cssX * clientW / cssW)),
-          static_cast<int>(std::floor(cssY * clientH / cssH))};
+bool CanvasBuffer::Follow(double cssW, double cssH, double ratio) {
+  if (!(cssW > 0) || !(cssH > 0) || !(ratio > 0)) return false;
+  const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
+  const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+  if (w == width && h == height) return false;
+  width = w;
+  height = h;
+  return true;
 }
 
 int PageScale(int asked, int bufferW, int clientW) {

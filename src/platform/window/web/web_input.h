@@ -21,12 +21,18 @@ std::uint16_t VirtualKeyOfDom(const char* key, const char* code);
 // The modifier keys and MouseEvent.buttons (1 left, 2 right, 4 middle) as a shift state.
 TShiftState ShiftStateOfDom(bool shift, bool alt, bool ctrl, unsigned buttons);
 
-struct ClientPoint {
-  int x = 0, y = 0;
+// The canvas's drawing buffer, following the size the page shows the canvas at times the
+// pixel ratio. It starts from the buffer the canvas has (whatever the page left there), so
+// the first follow always takes effect.
+struct CanvasBuffer {
+  CanvasBuffer() = default;
+  CanvasBuffer(int w, int h) : width(w), height(h) {}
+  // The buffer for a canvas shown cssW x cssH CSS pixels at pixel ratio ratio (rounded to
+  // whole device pixels, at least 1); true when that is a change. Nothing shown (a size or
+  // ratio not above 0) changes nothing.
+  bool Follow(double cssW, double cssH, double ratio);
+  int width = 0, height = 0;
 };
-// A position in CSS pixels from the canvas's top-left corner to client pixels of a client
-// area clientW x clientH shown cssW x cssH CSS pixels large (rounded down, as the desktop does).
-ClientPoint ToClientPixels(double cssX, double cssY, double cssW, double cssH, int clientW, int clientH);
 
 // The display scale (which pictures and font atlas the game uses) for a canvas whose drawing
 // buffer is bufferW device pixels wide for clientW client pixels: the page's choice `asked`

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "render/gl_fixture.h"
+#include "support/window_driving.h"
 
 using namespace platform;
 using rtest::ColourNear;
@@ -65,7 +66,7 @@ double EdgeWidth(const TGLImage& f) {
 
 TGLImage TextFrame(const char* scale, rtest::Box& box) {
   rtest::ScaleSetting setting(scale);
-  TApplication app;
+  TApplication app(drive::Reporter());
   EXPECT_TRUE(app.Initialize());
   rtest::SceneForm* form = nullptr;
   app.CreateForm(form);
@@ -74,7 +75,7 @@ TGLImage TextFrame(const char* scale, rtest::Box& box) {
   text->BitmapFont = &font;
   text->Text = Utf8ToCp1251("Score 1250 ШАРИКИ");
   text->Position = {20, 30, 0};
-  TGLImage f = app.Screenshot();
+  TGLImage f = drive::Screenshot(app);
   box = rtest::BoundsNot(f, kBlack);
   return f;
 }
@@ -113,7 +114,7 @@ TEST_F(ScaledTest, MouseArrivesInClientPixels) {
     e.button.y = y;
     SDL_PushEvent(&e);
   }
-  app.Step();
+  drive::Step(app);
   EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{300, 200}, {300, 200}, {687, 445}, {0, 0}}));
 }
 
@@ -160,7 +161,7 @@ TEST(ScaleSettingFallback, InvalidValuesFallBackToTheDesktopWithOneLine) {
   for (const char* value : {"0", "9", "abc"}) {
     SCOPED_TRACE(value);
     rtest::ScaleSetting setting(value);
-    TApplication app;
+    TApplication app(drive::Reporter());
     testing::internal::CaptureStderr();
     const bool up = app.Initialize();
     const std::string err = testing::internal::GetCapturedStderr();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render/gl_fixture.h"
+#include "support/window_driving.h"
 
 namespace {
 using KeyTest = rtest::GLTest;
@@ -12,8 +13,8 @@ using KeyTest = rtest::GLTest;
 
 TEST_F(KeyTest, KeyPressesReachTheFormAsVirtualKeys) {
   const std::vector<std::uint16_t> keys = {'M', 'A', 'Z', '7', 27, 32};
-  for (const std::uint16_t key : keys) app.PostKeyEvent(key);
-  app.Step();
+  for (const std::uint16_t key : keys) drive::PostKeyEvent(app, key);
+  drive::Step(app);
   EXPECT_EQ(form->keys, keys);
   EXPECT_TRUE(errors.empty());
 }

@@ -7,6 +7,7 @@
 
 #include "platform/system/clock.h"
 #include "render/gl_fixture.h"
+#include "support/window_driving.h"
 
 using namespace platform;
 using rtest::ColourNear;
@@ -102,7 +103,7 @@ TEST_F(SplashTest, PictureIsAskedForOnceWhileShownAndAgainWhenItReturns) {
 }
 
 struct Click {
-  TApplication::TMouseAction action;
+  platform::TMouseAction action;
   TMouseButton button;
   int x, y;
 };
@@ -112,24 +113,24 @@ class MouseTest : public SplashTest {
   void SetUp() override {
     SplashTest::SetUp();
     form->view.OnMouseDown = [this](TMouseButton b, TShiftState, int x, int y) {
-      got.push_back({TApplication::TMouseAction::maDown, b, x, y});
+      got.push_back({platform::TMouseAction::maDown, b, x, y});
     };
     form->view.OnMouseMove = [this](TShiftState, int x, int y) {
-      got.push_back({TApplication::TMouseAction::maMove, TMouseButton::mbLeft, x, y});
+      got.push_back({platform::TMouseAction::maMove, TMouseButton::mbLeft, x, y});
     };
     form->view.OnMouseUp = [this](TMouseButton b, TShiftState, int x, int y) {
-      got.push_back({TApplication::TMouseAction::maUp, b, x, y});
+      got.push_back({platform::TMouseAction::maUp, b, x, y});
     };
   }
   void Send(const std::vector<Click>& clicks) {
-    for (const Click& c : clicks) app.PostMouseEvent(c.action, c.button, c.x, c.y);
-    app.Step();
+    for (const Click& c : clicks) drive::PostMouseEvent(app, c.action, c.button, c.x, c.y);
+    drive::Step(app);
   }
   std::vector<Click> got;
 };
 
 TEST_F(MouseTest, VisiblePanelSwallowsEveryMouseEvent) {
-  using A = TApplication::TMouseAction;
+  using A = platform::TMouseAction;
   Send({{A::maDown, TMouseButton::mbLeft, 100, 100},
         {A::maMove, TMouseButton::mbLeft, 120, 110},
         {A::maUp, TMouseButton::mbLeft, 120, 110}});
@@ -137,7 +138,7 @@ TEST_F(MouseTest, VisiblePanelSwallowsEveryMouseEvent) {
 }
 
 TEST_F(MouseTest, EventsOutsidePanelsReachTheViewerInClientPixels) {
-  using A = TApplication::TMouseAction;
+  using A = platform::TMouseAction;
   panel.Width = panel.Height = 100;  // now it covers only the top-left corner
   const std::vector<Click> sent{{A::maDown, TMouseButton::mbLeft, 300, 200},
                                 {A::maMove, TMouseButton::mbLeft, 301, 202},
@@ -156,7 +157,7 @@ TEST_F(MouseTest, EventsOutsidePanelsReachTheViewerInClientPixels) {
 }
 
 TEST_F(MouseTest, HandlerExceptionIsShownAndTheLoopGoesOn) {
-  using A = TApplication::TMouseAction;
+  using A = platform::TMouseAction;
   panel.Visible = false;
   int downs = 0;
   form->view.OnMouseDown = [&](TMouseButton, TShiftState, int, int) {
@@ -179,17 +180,17 @@ TEST_F(SplashTest, ExceptionInAFrameStopsTheClockUntilActivation) {
     if (++frames == 1) throw std::runtime_error("frame failed");
   };
   form->onActivate = [this] { form->clock.SetEnabled(true); };
-  app.Step();  // shows the window, activates, runs the failing frame
+  drive::Step(app);  // shows the window, activates, runs the failing frame
   EXPECT_EQ(form->activations, 1);
   EXPECT_EQ(frames, 1);
   EXPECT_FALSE(form->clock.Enabled());
   EXPECT_EQ(errors, std::vector<std::string>{"frame failed"});
-  app.Step();
-  app.PostFocusEvent(false);
-  app.Step();
+  drive::Step(app);
+  drive::PostFocusEvent(app, false);
+  drive::Step(app);
   EXPECT_EQ(frames, 1);
-  app.PostFocusEvent(true);
-  app.Step();
+  drive::PostFocusEvent(app, true);
+  drive::Step(app);
   EXPECT_EQ(form->activations, 2);
   EXPECT_EQ(frames, 2);
   EXPECT_TRUE(form->clock.Enabled());
@@ -234,7 +235,7 @@ struct FailingForm : TForm {
 }  // namespace
 
 TEST(Application, CreateHandlerErrorIsShown) {
-  TApplication app;
+  TApplication app(drive::Reporter());
   std::vector<std::string> errors;
   app.SetExceptionSink([&](const std::string& m) { errors.push_back(m); });
   ASSERT_TRUE(app.Initialize());

@@ -59,22 +59,30 @@ TEST(WebInputTest, MouseButtonsAndModifiers) {
   EXPECT_EQ(ShiftStateOfDom(true, false, true, 5), ssShift | ssCtrl | 8u | 32u);
 }
 
-TEST(WebInputTest, CssPixelsToClientPixels) {
+// The drawing buffer starts from the canvas's own size, whatever the page set there: the first
+// follow to the size shown always takes effect, even when that equals the client size.
+TEST(WebInputTest, CanvasBufferFollowsTheShownSizeFromTheCanvassOwn) {
   const struct {
-    double x, y, cssW, cssH;
-    int clientW, clientH, wantX, wantY;
+    int canvasW, canvasH;  // the buffer the page left
+    double cssW, cssH, ratio;
+    bool changes;
+    int wantW, wantH;
   } cases[] = {
-      {0, 0, 688, 446, 688, 446, 0, 0},
-      {687.9, 445.9, 688, 446, 688, 446, 687, 445},  // rounded down, never onto the next pixel
-      {344, 223, 344, 223, 688, 446, 688, 446},      // a canvas shown at half size
-      {100.5, 50.25, 1376, 892, 688, 446, 50, 25},   // shown at twice the size
-      {-0.5, 10, 688, 446, 688, 446, -1, 10},        // left of the canvas stays left of it
-      {12, 34, 0, 0, 688, 446, 12, 34},              // no size known yet: taken as it is
+      {1376, 892, 688, 446, 1, true, 688, 446},     // a 2x page's buffer on a 688 x 446 canvas
+      {1376, 892, 344, 223, 2, true, 688, 446},     // the same at ratio 2
+      {688, 446, 688, 446, 2, true, 1376, 892},     // the client size at ratio 2 grows
+      {688, 446, 688, 446, 1, false, 688, 446},     // exactly what it has: nothing to set
+      {1376, 892, 816, 446, 1, true, 816, 446},     // a wider screen
+      {300, 150, 344.4, 223.6, 2, true, 689, 447},  // whole device pixels, rounded
+      {688, 446, 0, 446, 1, false, 688, 446},       // not laid out yet: kept
+      {688, 446, 688, 446, 0, false, 688, 446},     // no ratio: kept
+      {688, 446, 0.2, 0.2, 1, true, 1, 1},          // at least one pixel
   };
   for (const auto& c : cases) {
-    const ClientPoint p = ToClientPixels(c.x, c.y, c.cssW, c.cssH, c.clientW, c.clientH);
-    EXPECT_EQ(p.x, c.wantX) << c.x;
-    EXPECT_EQ(p.y, c.wantY) << c.y;
+    CanvasBuffer b(c.canvasW, c.canvasH);
+    EXPECT_EQ(b.Follow(c.cssW, c.cssH, c.ratio), c.changes) << c.canvasW << " " << c.cssW << " " << c.ratio;
+    EXPECT_EQ(b.width, c.wantW) << c.canvasW << " " << c.cssW << " " << c.ratio;
+    EXPECT_EQ(b.height, c.wantH) << c.canvasW << " " << c.cssW << " " << c.ratio;
   }
 }
 

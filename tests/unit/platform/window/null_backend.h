@@ -1,0 +1,54 @@
+#pragma once
+// A backend with no window and no GL: the events a test queues, a drawable of the client
+// size, and a log of what the driver asked of it. What the driver needs of a platform is all
+// here, so that is all a platform supplies.
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/window/form_driver.h"
+
+namespace platform::test {
+
+class NullBackend final : public WindowBackend {
+ public:
+  explicit NullBackend(std::vector<std::string>& log) : log_(log) {}
+
+  std::deque<InputEvent> events;  // handed on at the next poll
+  int shows = 0, closes = 0, passes = 0;
+
+  bool Open() override { return open_ = true; }
+  void Close() override {
+    open_ = false;
+    ++closes;
+  }
+  bool IsOpen() const override { return open_; }
+  int Scale() const override { return 1; }
+  void Dress(const TForm&) override {}
+  void Show() override { ++shows; }
+  void DrawableSize(int& w, int& h) const override {
+    w = kClientWidth;
+    h = kClientHeight;
+  }
+  void Present() override { log_.push_back("present"); }
+  void ShowError(const std::string& message) override { log_.push_back("error " + message); }
+  void TellMuted(bool muted) override { log_.push_back(muted ? "muted" : "sounding"); }
+  const char* GraphicsName() const override { return "no graphics"; }
+  void Poll(EventSink& sink) override {
+    while (!events.empty()) {
+      const InputEvent e = events.front();
+      events.pop_front();
+      if (!sink.Take(e)) return;
+    }
+  }
+  void Run(const std::function<bool()>& tick) override {
+    while (tick()) ++passes;
+  }
+
+ private:
+  std::vector<std::string>& log_;
+  bool open_ = true;
+};
+
+}  // namespace platform::test

@@ -1,0 +1,83 @@
+// What the program and its page say to each other: the one place the C++ side reaches
+// JavaScript (declared in src/platform/window/web/page.h and src/media/web/tune_pause.h).
+// The page's start-up sets Module.page before the program runs; every call here falls back
+// quietly where Module.page, or the member it asks for, is missing (a page without it).
+mergeInto(LibraryManager.library, {
+  $chainballsPage: function (name) {
+    var page = Module['page'];
+    return page && typeof page == 'object' && name in page ? page[name] : undefined;
+  },
+
+  chainballs_page_scale__deps: ['$chainballsPage'],
+  chainballs_page_scale: function () {
+    var scale = chainballsPage('scale');
+    return scale === 1 || scale === 2 ? scale : 0;
+  },
+
+  // The page's own WebGL 2 check made this canvas's context with the same attributes: a canvas
+  // hands out the context it has. Without a page, the attributes the renderer draws with.
+  chainballs_page_context__deps: ['$GL', '$chainballsPage'],
+  chainballs_page_context: function () {
+    var canvas = Module['canvas'];
+    if (!canvas) return 0;
+    var attributes = chainballsPage('webgl') ||
+                     {alpha: false, depth: false, stencil: false, antialias: false};
+    var asked = {};
+    for (var name in attributes) asked[name] = attributes[name];
+    asked.majorVersion = 2;
+    asked.minorVersion = 0;
+    try {
+      return GL.createContext(canvas, asked) || 0;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  chainballs_page_report__deps: ['$chainballsPage'],
+  chainballs_page_report: function (line) {
+    var report = chainballsPage('report');
+    if (typeof report != 'function') return 0;
+    report(UTF8ToString(line));
+    return 1;
+  },
+
+  chainballs_page_muted__deps: ['$chainballsPage'],
+  chainballs_page_muted: function (muted) {
+    var tell = chainballsPage('muted');
+    if (typeof tell == 'function') tell(!!muted);
+  },
+
+  chainballs_page_ended__deps: ['$chainballsPage'],
+  chainballs_page_ended: function () {
+    var ended = chainballsPage('ended');
+    if (typeof ended == 'function') ended();
+  },
+
+  chainballs_page_frames__deps: ['$chainballsPage'],
+  chainballs_page_frames: function (frames, totalMs, worstMs) {
+    var tell = chainballsPage('frames');
+    return typeof tell == 'function' && tell(frames, totalMs, worstMs) ? 1 : 0;
+  },
+
+  chainballs_page_no_hover__deps: ['$chainballsPage'],
+  chainballs_page_no_hover: function () {
+    return chainballsPage('noHover') === true ? 1 : 0;
+  },
+
+  // Only a tune that plays is suspended, and only the one suspended here is resumed.
+  $chainballsTune: {suspended: null},
+  chainballs_tune_paused__deps: ['$AL', '$chainballsTune'],
+  chainballs_tune_paused: function (paused) {
+    if (paused) {
+      var ctx = AL.currentCtx ? AL.currentCtx.audioCtx : null;
+      if (ctx && ctx.state == 'running') {
+        chainballsTune.suspended = ctx;
+        ctx.suspend();
+      }
+    } else if (chainballsTune.suspended) {
+      var suspended = chainballsTune.suspended;
+      chainballsTune.suspended = null;
+      suspended.resume();
+    }
+  },
+});
