@@ -11,6 +11,10 @@
 
 namespace platform {
 
+// How far a finger reaches, in device-independent pixels (CSS pixels, desktop window units):
+// half a fingertip, a little over the 44-48 targets touch guidelines ask for.
+inline constexpr double kFingerReach = 24;
+
 // The client pixels where an exact tap hits one thing, inclusive on every side.
 struct TapBox {
   int left = 0, top = 0, right = -1, bottom = -1;
