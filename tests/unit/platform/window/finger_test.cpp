@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/scene/camera.h"
 #include "platform/scene/pick.h"
 #include "platform/scene/sprites.h"
+#include "platform/window/form_driver.h"
+#include "unit/platform/window/null_backend.h"
 
 namespace platform {
 namespace {
@@ -160,6 +166,116 @@ TEST(FingerTrackTest, AHiddenButtonIsNoTargetAndGivesWayToABallFartherOff) {
   const FingerTrack::Point q = f.place(finger, TMouseAction::maDown, 95 + 10, 410, 40);
   EXPECT_EQ(q.x, 105);
   EXPECT_EQ(q.y, 410);
+}
+
+// ---- through the form's driver ------------------------------------------------------------
+
+// A form over the small field that writes down the mouse events that reach its viewer.
+class FieldForm : public TForm {
+ public:
+  explicit FieldForm(Field& field, std::vector<std::string>& log) : log_(log) {
+    auto note = [this](const char* what, int x, int y) {
+      log_.push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y));
+    };
+    field.viewer.OnMouseDown = [note](TMouseButton, TShiftState, int x, int y) { note("down", x, y); };
+    field.viewer.OnMouseMove = [note](TShiftState, int x, int y) { note("move", x, y); };
+    field.viewer.OnMouseUp = [note](TMouseButton, TShiftState, int x, int y) { note("up", x, y); };
+    viewer = &field.viewer;
+    tapButtons = field.buttons;
+  }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+class FieldHost final : public TFormHost {
+ public:
+  std::unique_ptr<TForm> form;
+  TForm* MainForm() const override { return form.get(); }
+  bool Guard(const std::function<void()>& handler) override {
+    handler();
+    return true;
+  }
+  void ShowException(const std::string&) override {}
+  void DestroyMainForm() override { form.reset(); }
+};
+
+class FingerDriverTest : public ::testing::Test {
+ protected:
+  FingerDriverTest() { host.form = std::make_unique<FieldForm>(field, log); }
+
+  // An event on a surface `surface` times the client size (CSS pixels of a canvas shown at
+  // that size, desktop window units).
+  void post(TMouseAction action, int x, int y, bool touch, double surface = 1) {
+    InputEvent e;
+    e.action = action;
+    e.touch = touch;
+    e.x = x * surface;
+    e.y = y * surface;
+    e.surfaceW = kClientWidth * surface;
+    e.surfaceH = kClientHeight * surface;
+    backend.events.push_back(e);
+  }
+  std::vector<std::string> pass() {
+    log.clear();
+    driver.Tick();
+    log.erase(std::remove(log.begin(), log.end(), "present"), log.end());
+    return log;
+  }
+
+  Field field;
+  std::vector<std::string> log;
+  test::NullBackend backend{log};
+  LineReporter reporter{"chainballs"};
+  FieldHost host;
+  FormDriver driver{host, backend, reporter};
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(FingerDriverTest, AMouseGoesWhereItIsAndATouchLandsOnTheNearestTargetArrivingFirst) {
+  field.button(80, 430);  // restart: hit pixels x 64..95
+  EXPECT_EQ(pass(), Log{}) << "a mouse's pointer is its own";
+  post(TMouseAction::maDown, 110, 440, false);
+  post(TMouseAction::maUp, 110, 440, false);
+  EXPECT_EQ(pass(), (Log{"down 110,440", "up 110,440"}));
+  // The first touch: the pointer comes onto the window off every control, the finger arrives
+  // on the button and presses there; its slide and its lift keep the shift.
+  post(TMouseAction::maDown, 110, 440, true);
+  post(TMouseAction::maMove, 112, 441, true);
+  post(TMouseAction::maUp, 111, 441, true);
+  EXPECT_EQ(pass(), (Log{"move -1,-1", "move 95,440", "down 95,440", "move 97,441", "up 96,441"}));
+  post(TMouseAction::maDown, 70, 420, true);  // exactly on it: where it is, no second arrival
+  post(TMouseAction::maUp, 70, 420, true);
+  post(TMouseAction::maMove, 110, 440, false);
+  EXPECT_EQ(pass(), (Log{"move 70,420", "down 70,420", "up 70,420", "move 110,440"}));
+}
+
+// 24 device-independent pixels: 24 client pixels on a surface of the client's size, 12 on
+// one twice as large, 48 on one half as large (a phone's canvas).
+TEST_F(FingerDriverTest, TheReachIsAFingersWidthOnTheSurfaceAtItsCurrentSize) {
+  field.button(80, 430);
+  const struct {
+    double surface;
+    int x;
+    bool lands;
+  } cases[] = {{1, 95 + 24, true},  {1, 95 + 25, false},  {2, 95 + 12, true},
+               {2, 95 + 13, false}, {0.5, 95 + 48, true}, {0.5, 95 + 50, false}};
+  for (const auto& c : cases) {
+    post(TMouseAction::maDown, c.x, 430, true, c.surface);
+    post(TMouseAction::maUp, c.x, 430, true, c.surface);
+    const Log got = pass();
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[got.size() - 2], "down " + std::to_string(c.lands ? 95 : c.x) + ",430") << c.surface;
+  }
+}
+
+TEST_F(FingerDriverTest, WhereNoPointerHoversThePointerIsThereFromTheFirstPass) {
+  backend.hovers = false;
+  EXPECT_EQ(pass(), (Log{"move -1,-1"}));
+  EXPECT_EQ(pass(), Log{});
+  post(TMouseAction::maDown, 300, 300, true);
+  EXPECT_EQ(pass(), (Log{"move 300,300", "down 300,300"})) << "once";
 }
 
 }  // namespace
