@@ -102,6 +102,20 @@ def check_taps(b, checks, what):
                   "level's first (%.2f)" % (what, changed, back))
 
 
+def check_bar_before_touch(b, checks, what):
+    """On a touch screen the bar's buttons are at full size (32 x 32 client pixels) before any
+    touch: the exit button's picture shows in the ring between 10 and 16 pixels from its
+    centre, where a 16 x 16 one would leave the bare panel."""
+    w, h, pixel = field.wait_for_field(b) or field.shot(b)
+    # The panel's shade changes down the bar: each pixel is weighed against the bare panel in its
+    # own row, between the score line and the exit button.
+    ring = [(x, y) for y in range(414, 446) for x in range(640, 672) if abs(x - 656) >= 10 or abs(y - 430) >= 10]
+    drawn = sum(1 for x, y in ring if sum(abs(p - q) for p, q in zip(pixel(x, y), pixel(600, y))) > 60)
+    checks.expect(drawn > len(ring) // 10,
+                  "%s: the bar's buttons at full size before any touch (%d of %d pixels around the exit "
+                  "button's centre drawn)" % (what, drawn, len(ring)))
+
+
 def check_finger(b, checks, what):
     """A finger need not hit a ball or a button exactly, and acts when it touches: a finger held
     0.7 s on a ball sets it off at the touch (held until the lift it would miss the moving
@@ -312,6 +326,7 @@ def landscape(folder, shots_dir, checks):
             checks.expect(b.script("return document.getElementById('stage').className") == "row",
                           "the controls stand beside the field")
             save(shots_dir, "phone-landscape.png", b.screenshot())
+            check_bar_before_touch(b, checks, "844 x 390")
             check_taps(b, checks, "844 x 390")
             check_finger(b, checks, "844 x 390")
             check_fullscreen(b, checks)
