@@ -8,10 +8,11 @@
 #include "app/uMain.h"
 #include "platform/system/quote.h"
 #include "platform/window/application.h"
+#include "platform/window/display_scale.h"
 
 namespace {
 
-// Says what the manual page says, in short.
+// Says what the manual page says, in short (the scale's limits filled in).
 constexpr const char* kUsage =
     "usage: chainballs [-h | --help | --version]\n"
     "Set off one ball with a click and catch the rest in a chain reaction.\n"
@@ -28,11 +29,15 @@ constexpr const char* kUsage =
     "The game takes no other options.\n"
     "\n"
     "Environment:\n"
-    "  CHAINBALLS_SCALE   display scale, 1 to 4 (unset: the desktop's own scale)\n"
+    "  CHAINBALLS_SCALE   display scale, %d to %d (unset: the desktop's own scale)\n"
     "\n"
     "Exit status: 0 when ended, 1 when the game cannot start (no display, no OpenGL 3.3,\n"
     "no data folder, a damaged picture; a failed write of the help or version),\n"
     "2 for an unknown option.\n";
+
+void printUsage(std::FILE* to) {
+  std::fprintf(to, kUsage, platform::kMinDisplayScale, platform::kMaxDisplayScale);
+}
 
 // What was printed must have arrived: a full disk or a closed stream is said, as coreutils say
 // it, and the status is 1.
@@ -55,7 +60,7 @@ int main(int argc, char** argv) {
     const bool version = std::strcmp(argv[1], "--version") == 0;
     errno = 0;
     if (argc == 2 && help) {
-      std::fputs(kUsage, stdout);
+      printUsage(stdout);
       return FinishOutput();
     }
     if (argc == 2 && version) {
@@ -64,7 +69,7 @@ int main(int argc, char** argv) {
     }
     const char* unknown = help || version ? argv[2] : argv[1];
     app::Reporter().Report("unknown option " + platform::QuoteForMessage(unknown));
-    std::fputs(kUsage, stderr);
+    printUsage(stderr);
     return 2;
   }
   const app::DataFolderSearch data = app::EnterDataFolder();

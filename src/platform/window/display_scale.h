@@ -14,14 +14,16 @@ inline constexpr int kMinDisplayScale = 1;
 inline constexpr int kMaxDisplayScale = 4;
 inline constexpr const char* kScaleVariable = "CHAINBALLS_SCALE";
 
-// The player's setting: exactly one digit from 1 to 4; nothing else is a scale.
+// The player's setting: exactly one digit from kMinDisplayScale to kMaxDisplayScale; nothing
+// else is a scale.
 std::optional<int> ParseScaleSetting(std::string_view text);
 
 // GDK_SCALE: a whole number of at least 1, kept to the largest scale we draw.
 std::optional<int> ParseGdkScale(std::string_view text);
 
 // The "Xft.dpi" entry of an X resource string (the root window's RESOURCE_MANAGER, as xrdb
-// writes it): dpi / 96 rounded half up, kept within 1..4. Nothing when absent or not a number.
+// writes it): dpi / 96 rounded half up, kept within the scales drawn. Nothing when absent or
+// not a number.
 std::optional<int> ScaleFromXResources(std::string_view resources);
 
 // An X11 desktop's scale: GDK_SCALE where set and valid, else Xft.dpi, else 1.
