@@ -107,6 +107,7 @@ TmainForm::TmainForm() {
   timer->OnTimer = [this] { timerTimer(); };
 
   viewer = Viewer.get();
+  tapButtons = buttons;
   frameClock = cadencer.get();
   timers = {timer.get()};
   panels = {pnl.get()};

@@ -149,6 +149,57 @@ def check_taps(b, checks, what):
                   "level's first (%.2f)" % (what, changed, back))
 
 
+def check_bar_before_touch(b, checks, what):
+    """On a touch screen the bar's buttons are at full size (32 x 32 client pixels) before any
+    touch: the exit button's picture shows in the ring between 10 and 16 pixels from its
+    centre, where a 16 x 16 one would leave the bare panel."""
+    w, h, pixel = field.wait_for_field(b) or field.shot(b)
+    # The panel's shade changes down the bar: each pixel is weighed against the bare panel in its
+    # own row, between the score line and the exit button.
+    ring = [(x, y) for y in range(414, 446) for x in range(640, 672) if abs(x - 656) >= 10 or abs(y - 430) >= 10]
+    drawn = sum(1 for x, y in ring if sum(abs(p - q) for p, q in zip(pixel(x, y), pixel(600, y))) > 60)
+    checks.expect(drawn > len(ring) // 10,
+                  "%s: the bar's buttons at full size before any touch (%d of %d pixels around the exit "
+                  "button's centre drawn)" % (what, drawn, len(ring)))
+
+
+def check_finger(b, checks, what):
+    """A finger need not hit a ball or a button exactly, and acts when it touches: a finger held
+    0.7 s on a ball sets it off at the touch (held until the lift it would miss the moving
+    ball), a tap 18 CSS px from a ball's centre sets it off, a tap 16 CSS px past the restart
+    button's edge restarts."""
+    def at(x, y, dx=0.0):
+        vx, vy = b.client_to_viewport(x, y)
+        return vx + dx, vy
+
+    def hold(x, y):
+        point = [{"x": x, "y": y, "radiusX": 4, "radiusY": 4, "force": 1}]
+        b.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": point})
+        time.sleep(0.7)
+        b.cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def restart_beside():
+        """The score line's change with the catch, then its change from the level's first after
+        the tap past the restart button."""
+        time.sleep(0.3)  # the score's 100 ms tick
+        caught = field.difference(fresh, field.score_line(field.shot(b)))
+        left, _, width, _ = b.rect("canvas")
+        b.tap(left + 96 * width / field.CLIENT_W + 16, at(*field.RESTART)[1])
+        time.sleep(0.5)
+        return caught, field.difference(fresh, field.score_line(field.shot(b)))
+
+    fresh = field.score_line(field.shot(b))
+    checks.expect(field.set_off_ball(b, lambda x, y: hold(*at(x, y))),
+                  "%s: a finger held 0.7 s on a ball sets it off" % what)
+    changed, back = restart_beside()
+    checks.expect(changed > 1.0 and back < 0.5,
+                  "%s: a tap 16 CSS px past the restart button's edge restarts (the catch %.2f, after %.2f)"
+                  % (what, changed, back))
+    checks.expect(field.set_off_ball(b, lambda x, y: b.tap(*at(x, y, 18))),
+                  "%s: a tap 18 CSS px from a ball's centre sets it off" % what)
+    restart_beside()
+
+
 def cache_contents(b):
     return b.driver.execute_async_script(
         "var done = arguments[0];"
@@ -363,7 +414,9 @@ def landscape(folder, shots_dir, checks):
             checks.expect(b.script("return document.getElementById('stage').className") == "row",
                           "the controls stand beside the field")
             save(shots_dir, "phone-landscape.png", b.screenshot())
+            check_bar_before_touch(b, checks, "844 x 390")
             check_taps(b, checks, "844 x 390")
+            check_finger(b, checks, "844 x 390")
             check_fullscreen(b, checks)
             check_narrow_column(b, checks)
             check_rules(b, checks)

@@ -82,10 +82,12 @@ bool DesktopBackend::translate(const SDL_Event& e, InputEvent& out) const {
       mouse(e.type == SDL_MOUSEBUTTONDOWN ? TMouseAction::maDown : TMouseAction::maUp,
             MouseButtonOf(e.button.button), ShiftStateOf(SDL_GetMouseState(nullptr, nullptr)), e.button.x,
             e.button.y, out);
+      out.touch = e.button.which == SDL_TOUCH_MOUSEID;
       return true;
     case SDL_MOUSEMOTION:
       mouse(TMouseAction::maMove, TMouseButton::mbLeft, ShiftStateOf(e.motion.state), e.motion.x, e.motion.y,
             out);
+      out.touch = e.motion.which == SDL_TOUCH_MOUSEID;
       return true;
     case SDL_KEYDOWN:
       out.kind = InputEvent::Kind::Key;

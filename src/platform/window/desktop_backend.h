@@ -20,6 +20,8 @@ class DesktopBackend final : public WindowBackend {
   int Scale() const override { return window_.Scale(); }
   void Dress(const TForm& form) override { window_.Dress(form); }
   void Show() override;
+  // A desktop has its mouse; a touch screen beside it is told by its events.
+  bool PointerHovers() const override { return true; }
   void DrawableSize(int& w, int& h) const override;
   void Present() override;
   void ShowError(const std::string& message) override;

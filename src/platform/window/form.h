@@ -44,6 +44,9 @@ class TForm {
 
   // Components the loop drives (not owned).
   TGLSceneViewer* viewer = nullptr;
+  // The bar's buttons, each a node drawn by its HUD pictures: a finger's touch near one lands
+  // on it (finger.h). None when null.
+  const TGLBaseSceneObject* tapButtons = nullptr;
   TGLCadencer* frameClock = nullptr;
   std::vector<TTimer*> timers;
   std::vector<TPanel*> panels;  // drawn over the viewer, later ones on top

@@ -56,6 +56,7 @@ void FormDriver::show() {
   backend_.Show();
   shown_ = true;
   activate();
+  if (!backend_.PointerHovers()) pointerArrives();
 }
 
 void FormDriver::activate() {
@@ -115,7 +116,8 @@ void FormDriver::Finish() {
   app_.DestroyMainForm();
   painter_.Detach();
   backend_.Close();
-  shown_ = active_ = quit_ = false;
+  shown_ = active_ = quit_ = pointerThere_ = false;
+  finger_ = {};
   timerDue_.clear();
 }
 
@@ -128,7 +130,10 @@ bool FormDriver::Take(const InputEvent& e) {
       if (f != nullptr) {
         const ClientPoint p = ToClientPixels(e.x, e.y, e.surfaceW, e.surfaceH, f->ClientWidth,
                                              f->ClientHeight);
-        mouse(e.action, e.button, e.shift, p.x, p.y);
+        if (e.touch)
+          touch(e, p);
+        else
+          mouse(e.action, e.button, e.shift, p.x, p.y);
       }
       break;
     case InputEvent::Kind::Key:
@@ -155,6 +160,7 @@ void FormDriver::mouse(TMouseAction action, TMouseButton button, TShiftState shi
   if (f == nullptr || f->viewer == nullptr) return;
   if (f->PanelCovers(x, y)) return;  // the panel takes it and does nothing
   TGLSceneViewer* v = f->viewer;
+  if (action == TMouseAction::maMove) pointerThere_ = true;
   switch (action) {
     case TMouseAction::maDown:
       if (v->OnMouseDown) app_.Guard([&] { v->OnMouseDown(button, shift, x, y); });
@@ -167,6 +173,24 @@ void FormDriver::mouse(TMouseAction action, TMouseButton button, TShiftState shi
       break;
   }
 }
+
+// A finger has no pointer that moved there first: the form's pointer arrives with the first
+// touch, and each touch arrives where it lands before it presses. A touch near a ball or a bar
+// button lands on it (finger.h); the reach is measured in the surface's own units.
+void FormDriver::touch(const InputEvent& e, ClientPoint p) {
+  TForm* f = app_.MainForm();
+  if (f == nullptr || f->viewer == nullptr) return;
+  if (!pointerThere_) pointerArrives();
+  const double reach = e.surfaceW > 0 ? kFingerReach * f->ClientWidth / e.surfaceW : kFingerReach;
+  const FingerTrack::Point q = finger_.Place(e.action, p.x, p.y, *f->viewer, f->tapButtons, reach);
+  if (e.action == TMouseAction::maDown) mouse(TMouseAction::maMove, e.button, e.shift, q.x, q.y);
+  mouse(e.action, e.button, e.shift, q.x, q.y);
+}
+
+// The game sizes its bar's buttons at the pointer's first move over the field. Where no
+// pointer hovers, one comes onto the window at once, off every control, and the bar is at
+// its full size from the first frame, as under a mouse already there.
+void FormDriver::pointerArrives() { mouse(TMouseAction::maMove, TMouseButton::mbLeft, 0, -1, -1); }
 
 // ---- timers -------------------------------------------------------------------------------
 

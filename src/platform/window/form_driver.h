@@ -12,6 +12,7 @@
 
 #include "platform/system/report.h"
 #include "platform/window/components.h"
+#include "platform/window/finger.h"
 #include "platform/window/form.h"
 #include "platform/window/frame_painter.h"
 
@@ -38,6 +39,7 @@ struct InputEvent {
   double x = 0, y = 0, surfaceW = 0, surfaceH = 0;
   std::uint16_t key = 0;  // Key: the virtual-key code (see TForm::FormKeyDown)
   bool gained = false;    // Focus
+  bool touch = false;     // Mouse: made by a finger on a touch screen, not by a pointer
 };
 
 // Takes a backend's events.
@@ -81,6 +83,8 @@ class WindowBackend {
   virtual void Dress(const TForm& form) = 0;
   // Shows the window the first time the loop runs.
   virtual void Show() = 0;
+  // False where the device has no pointer that hovers (a touch screen alone).
+  virtual bool PointerHovers() const = 0;
   // The drawing buffer in device pixels.
   virtual void DrawableSize(int& w, int& h) const = 0;
   virtual void Present() = 0;
@@ -133,6 +137,8 @@ class FormDriver final : public EventSink {
   void resume();
   // The one place a mouse event reaches the form, in client pixels.
   void mouse(TMouseAction action, TMouseButton button, TShiftState shift, int x, int y);
+  void touch(const InputEvent& e, ClientPoint p);
+  void pointerArrives();
   void fireTimers();
   bool fireTimer(TTimer& t);
   void stepClock();
@@ -145,6 +151,8 @@ class FormDriver final : public EventSink {
   bool shown_ = false;
   bool active_ = false;
   bool quit_ = false;
+  bool pointerThere_ = false;  // a move has reached the form
+  FingerTrack finger_;
   std::unordered_map<const TTimer*, double> timerDue_;  // < 0: not running
 };
 

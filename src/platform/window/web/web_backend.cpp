@@ -60,6 +60,8 @@ bool WebBackend::Open() {
 
 void WebBackend::TellMuted(bool muted) { chainballs_page_muted(muted ? 1 : 0); }
 
+bool WebBackend::PointerHovers() const { return chainballs_page_no_hover() == 0; }
+
 void WebBackend::Dress(const TForm& form) {
   emscripten_set_window_title(form.Caption.c_str());
   followCanvas();

@@ -27,6 +27,7 @@ class WebBackend final : public WindowBackend {
   int Scale() const override { return scale_; }
   void Dress(const TForm& form) override;
   void Show() override {}
+  bool PointerHovers() const override;
   void DrawableSize(int& w, int& h) const override;
   void Present() override {}  // the browser shows the frame when the callback returns
   void ShowError(const std::string& message) override { reporter_.Report(message); }
@@ -37,6 +38,8 @@ class WebBackend final : public WindowBackend {
 
   // From the page's event callbacks (web_events.cpp): handed on at the next pass.
   void Queue(const InputEvent& e) { queue_.push_back(e); }
+  // The touch that plays, from its start to its end; -1 when no finger is down.
+  int finger = -1;
   void SetHidden(bool hidden);
   void ContextLost();
   void ContextRestored();

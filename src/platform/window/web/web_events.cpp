@@ -28,6 +28,38 @@ EM_BOOL onMouse(int eventType, const EmscriptenMouseEvent* e, void* data) {
   return EM_TRUE;
 }
 
+// One finger plays at a time: the first on the canvas, until it lifts. Its start is the mouse
+// down at that moment's place (a finger held on a moving ball catches it there), its moves
+// follow, its end is the mouse up. Taking the events (default prevented) keeps the browser
+// from sending its own mouse events for the same touch after the finger lifts.
+EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* e, void* data) {
+  auto* b = static_cast<WebBackend*>(data);
+  for (int i = 0; i < e->numTouches; ++i) {
+    const EmscriptenTouchPoint& t = e->touches[i];
+    if (!t.isChanged) continue;
+    InputEvent ev;
+    ev.touch = true;
+    if (eventType == EMSCRIPTEN_EVENT_TOUCHSTART) {
+      if (b->finger >= 0) continue;
+      b->finger = t.identifier;
+      ev.action = TMouseAction::maDown;
+    } else if (t.identifier != b->finger) {
+      continue;
+    } else if (eventType == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+      ev.action = TMouseAction::maMove;
+    } else {  // lifted, or taken by the browser
+      b->finger = -1;
+      ev.action = TMouseAction::maUp;
+    }
+    ev.shift = ShiftStateOfDom(e->shiftKey, e->altKey, e->ctrlKey, ev.action == TMouseAction::maUp ? 0u : 1u);
+    ev.x = static_cast<double>(t.targetX);
+    ev.y = static_cast<double>(t.targetY);
+    emscripten_get_element_css_size(kCanvas, &ev.surfaceW, &ev.surfaceH);
+    b->Queue(ev);
+  }
+  return EM_TRUE;
+}
+
 EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void* data) {
   const std::uint16_t key = VirtualKeyOfDom(e->key, e->code);
   if (key == 0 || e->repeat) return EM_FALSE;
@@ -72,6 +104,10 @@ void WebBackend::listen(bool on) {
   emscripten_set_mousedown_callback(kCanvas, self, EM_TRUE, on ? onMouse : nullptr);
   emscripten_set_mousemove_callback(kCanvas, self, EM_TRUE, on ? onMouse : nullptr);
   emscripten_set_mouseup_callback(kCanvas, self, EM_TRUE, on ? onMouse : nullptr);
+  emscripten_set_touchstart_callback(kCanvas, self, EM_TRUE, on ? onTouch : nullptr);
+  emscripten_set_touchmove_callback(kCanvas, self, EM_TRUE, on ? onTouch : nullptr);
+  emscripten_set_touchend_callback(kCanvas, self, EM_TRUE, on ? onTouch : nullptr);
+  emscripten_set_touchcancel_callback(kCanvas, self, EM_TRUE, on ? onTouch : nullptr);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, on ? onKey : nullptr);
   emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, on ? onFocus : nullptr);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, on ? onFocus : nullptr);

@@ -128,6 +128,40 @@ TEST(Pick, SpriteSquareAtCurrentSizeAndHiddenNever) {
   EXPECT_EQ(PickObject(scene, cam, kClientWidth, kClientHeight, 344, 223), nullptr);
 }
 
+// A sprite's box is exactly the set of pixels at which the pick finds it: checked pixel by
+// pixel around sprites of whole, half and odd sizes at whole and fractional places.
+TEST(Pick, SpriteBoxesAreThePixelsThePickFinds) {
+  TGLScene scene;
+  TGLCamera cam;
+  auto* world = scene.AddNewChild<TGLDummyCube>();
+  auto* s = world->AddNewChild<TGLSprite>();
+  const struct {
+    TVector3f at;
+    float scale;
+  } cases[] = {{{0, 0, 0}, 1}, {{3.31f, -2.07f, 0}, 0.5f}, {{-6.5f, 4.125f, 0}, 1.37f}, {{1, 1, 0}, 0.05f}};
+  for (const auto& c : cases) {
+    s->Position = c.at;
+    s->Scale = {c.scale, c.scale, 1};
+    const std::vector<PickBox> boxes = SpriteBoxes(scene, cam, 688, 446);
+    ASSERT_EQ(boxes.size(), 1u);
+    const PickBox& b = boxes[0];
+    EXPECT_EQ(b.object, s);
+    ASSERT_LE(b.left, b.right);
+    ASSERT_LE(b.top, b.bottom);
+    for (int y = b.top - 2; y <= b.bottom + 2; ++y) {
+      for (int x = b.left - 2; x <= b.right + 2; ++x) {
+        const bool inside = x >= b.left && x <= b.right && y >= b.top && y <= b.bottom;
+        EXPECT_EQ(PickObject(scene, cam, 688, 446, x, y) == s, inside) << c.scale << " at " << x << ", " << y;
+      }
+    }
+  }
+  s->Visible = false;
+  EXPECT_TRUE(SpriteBoxes(scene, cam, 688, 446).empty());
+  s->Visible = true;
+  world->Visible = false;
+  EXPECT_TRUE(SpriteBoxes(scene, cam, 688, 446).empty());
+}
+
 TEST(HudText, LaidOutOnceAndAgainOnlyWhenItsFontTheBuildTheWordingOrThePositionChanges) {
   ftest::OneGlyphFont font, other;
   TGLScene scene;

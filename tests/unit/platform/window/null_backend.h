@@ -17,6 +17,7 @@ class NullBackend final : public WindowBackend {
 
   std::deque<InputEvent> events;  // handed on at the next poll
   int shows = 0, closes = 0, passes = 0;
+  bool hovers = true;  // a mouse; false: a touch screen alone
 
   bool Open() override { return open_ = true; }
   void Close() override {
@@ -27,6 +28,7 @@ class NullBackend final : public WindowBackend {
   int Scale() const override { return 1; }
   void Dress(const TForm&) override {}
   void Show() override { ++shows; }
+  bool PointerHovers() const override { return hovers; }
   void DrawableSize(int& w, int& h) const override {
     w = kClientWidth;
     h = kClientHeight;
