@@ -1,6 +1,8 @@
 # The two commands of the README: `make run` and `make test`. Everything else is CMake.
 # With CI=true: the `ci` preset (the dev build in build/ci), and every build the Makefile
 # configures (ci, asan, release, web) treats warnings as errors: this is the one place that says so.
+# bash: the browser stage pipes its log through tee and keeps ctest's status.
+SHELL := /bin/bash
 CMAKE_FLAGS :=
 ifeq ($(CI),true)
 PRESET ?= ci
@@ -65,8 +67,10 @@ web-serve: web
 	./scripts/serve-web build/web $(WEB_PORT)
 
 # The web build's tests in headless chromium (they print the frame and page-weight figures).
+# The last lines say which browser engines played the page.
 web-test: web
-	ctest --preset web --verbose
+	set -o pipefail; ctest --preset web --verbose 2>&1 | tee build/web-cmake/web-test.log
+	@grep -ho 'ENGINE .*' build/web-cmake/web-test.log | grep -v '; touch:' || echo "no browser engine played the page"
 
 clean:
 	rm -rf build

@@ -131,12 +131,14 @@ def main():
     folder, shots_dir = field.page_arguments()
     kind = engines.ENGINES[engine]
     checks = field.Checks()
+    version = "?"
     with chromium.serve_site(folder) as site, engines.xvfb() as display:
         site.head_script = engines.ERROR_HOOK if kind is engines.WebKit else None
         with kind(display, *DESKTOP[:2]) as browser:
-            print("ENGINE %s %s; touch: %s" % (browser.name, browser.version, browser.touch or "none"))
+            version = browser.version
+            print("ENGINE %s %s; touch: %s" % (browser.name, version, browser.touch or "none"))
             play(browser, site.base, checks, shots_dir, engine + "-")
-    print("ENGINE %s %s" % (kind.name, "played the page" if not checks.failures else "FAILED"))
+    print("ENGINE %s %s %s" % (kind.name, version, "played the page" if not checks.failures else "FAILED"))
     return checks.status()
 
 

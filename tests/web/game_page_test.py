@@ -125,9 +125,13 @@ def play_again(browser, checks, press, press_again, how, ended_shot=None):
 def main():
     folder, shots_dir = field.page_arguments()
     checks = Checks()
+    version = "?"
     with chromium.serve(folder) as base:
         with chromium.Browser(pixel_ratio=1) as browser:
+            version = browser.driver.capabilities.get("browserVersion", "?")
             play(browser, base, checks, shots_dir)
+    # The engines that played the page, as `make web-test` sums them up.
+    print("ENGINE Chromium %s %s" % (version, "played the page" if not checks.failures else "FAILED"))
     return checks.status()
 
 
