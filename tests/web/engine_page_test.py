@@ -55,9 +55,13 @@ def check_mute(browser, checks):
     """The page's button, then the M key: each turns the sound over and the button says so."""
     first = mute_state(browser)
     left, top, width, height = browser.rect("mute")
+    # The game takes the key at its next frame and then tells the page its state.
+    pressed_js = "document.getElementById('mute').getAttribute('aria-pressed') == '%s'"
     browser.click(left + width / 2, top + height / 2)
+    browser.wait_for(pressed_js % "true", timeout=5)
     pressed = mute_state(browser)
     browser.key("m")
+    browser.wait_for(pressed_js % "false", timeout=5)
     back = mute_state(browser)
     checks.expect(first[1] == "false" and pressed[1] == "true" and pressed[0] != first[0],
                   "the mute button mutes (%s, then %s)" % (first, pressed))
