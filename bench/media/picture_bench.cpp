@@ -17,9 +17,9 @@
 #include "peak_memory.h"
 #include "platform/scene/sprites.h"
 #include "platform/window/application.h"
-#include "support/window_driving.h"
 #include "platform/window/client_size.h"
 #include "png_file.h"
+#include "support/window_driving.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
