@@ -30,6 +30,10 @@ def play(browser, base, checks, shots_dir):
     if not checks.expect(browser.wait_for("window.chainballsFrames || null", timeout=60) is not None,
                          "the game runs its main loop in the page"):
         return
+    # The same figure the other engines' page test prints, for the three side by side.
+    first = browser.wait_for("window.chainballsLoad && window.chainballsLoad.firstFrame", timeout=10)
+    if first:
+        print("FIGURE first frame %.0f ms after the page was asked for" % first)
     checks.expect(field.wait_for_field(browser) is not None, "the splash gives way to the field")
     page = browser.screenshot()
     if shots_dir:
