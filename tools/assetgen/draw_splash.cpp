@@ -223,8 +223,12 @@ void write_splash_source(const fs::path& generated_dir, const fs::path& preview_
 
   // The browser's program reads the pictures from the files the page preloads (Splash/ in
   // its data) when it shows them, so they travel once.
+  // Appended piece by piece: GCC 12's -Wrestrict misreads `"\"" + std::string&&` at -O3.
   const auto in_web_data = [&](std::size_t i) {
-    return "\"" + (fs::path(kWebSplashFolder) / fs::path(files[i]).filename()).generic_string() + "\"";
+    std::string quoted = "\"";
+    quoted += (fs::path(kWebSplashFolder) / fs::path(files[i]).filename()).generic_string();
+    quoted += '"';
+    return quoted;
   };
   std::string web =
       "// Drawn by tools/assetgen at build time; do not edit.\n"
