@@ -130,10 +130,17 @@ def set_off_ball(browser, press, attempts=6):
         lead = time.monotonic() - seen + 0.1  # the press's own way through the driver
         cx, cy = x + vx * lead, y + vy * lead
         press(cx, cy)
-        time.sleep(0.5)
-        after = balls(shot(browser))
-        near = [b for b in after if (b[0] - cx) ** 2 + (b[1] - cy) ** 2 <= 80 ** 2]
-        grown = max(near, key=lambda b: b[2])[2] / area if near else 0
+        # The swell takes a while, and a slow browser's pictures lag: a ball that has begun to
+        # swell is watched until it is large, never pressed for again (a level has one shot).
+        deadline = time.monotonic() + 2.5
+        grown = 0
+        while True:
+            time.sleep(0.4)
+            after = balls(shot(browser))
+            near = [b for b in after if (b[0] - cx) ** 2 + (b[1] - cy) ** 2 <= 80 ** 2]
+            grown = max(near, key=lambda b: b[2])[2] / area if near else 0
+            if grown >= 2.5 or time.monotonic() > deadline:
+                break
         print("      attempt %d: ball at (%.0f, %.0f), %d px, moving (%.0f, %.0f) px/s; pressed (%.0f, %.0f); "
               "largest blob there %.1f times its area" % (attempt + 1, x, y, area, vx, vy, cx, cy, grown))
         if grown >= 2.5:

@@ -232,10 +232,12 @@ def portrait(folder, shots_dir, checks):
             checks.expect(set(asked) <= set(weighed),
                           "the first visit asks for no file the weight leaves out (%s)" % asked)
             check_layout(b, checks, "390 x 844")
+            check_bar_before_touch(b, checks, "390 x 844")
             check_turn_hint(b, checks, "390 x 844", True)
             check_no_gestures(b, checks)
             save(shots_dir, "phone-portrait.png", b.screenshot())
             check_taps(b, checks, "390 x 844")
+            check_finger(b, checks, "390 x 844")
             check_mute(b, checks)
             b.emulate_phone(844, 390, 3)
             check_layout(b, checks, "turned to 844 x 390")
