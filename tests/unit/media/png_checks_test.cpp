@@ -28,22 +28,23 @@ Bytes Cut(Bytes b, std::size_t size) {
   return b;
 }
 
-std::string Refusal(const Bytes& file) {
+// What the step refuses the file with, or "" when it takes it.
+template <class Step>
+std::string RefusalBy(Step step) {
   try {
-    media::CheckPngHeader(file.data(), file.size());
+    step();
   } catch (const media::PngError& e) {
     return e.what();
   }
   return "";
 }
 
+std::string Refusal(const Bytes& file) {
+  return RefusalBy([&] { media::CheckPngHeader(file.data(), file.size()); });
+}
+
 std::string DesktopRefusal(const Bytes& file) {
-  try {
-    media::DecodePng(file.data(), file.size());
-  } catch (const media::PngError& e) {
-    return e.what();
-  }
-  return "";
+  return RefusalBy([&] { media::DecodePng(file.data(), file.size()); });
 }
 
 }  // namespace
