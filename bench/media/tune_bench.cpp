@@ -17,6 +17,7 @@
 #include "app/uMain.h"
 #include "outputs.h"
 #include "peak_memory.h"
+#include "support/build_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -64,10 +65,10 @@ int main() {
   // The game's data, its tune's folder a copy the bench can write into.
   const fs::path tune = assetgen::kTuneFile;
   fs::create_directories(work / tune.parent_path());
-  for (const auto& entry : fs::directory_iterator(CHAINBALLS_DATA_DIR))
+  for (const auto& entry : fs::directory_iterator(build_paths::kDataDir))
     if (entry.path().filename() != *tune.begin())
       fs::create_directory_symlink(entry.path(), work / entry.path().filename());
-  fs::copy_file(fs::path(CHAINBALLS_DATA_DIR) / tune, work / tune);
+  fs::copy_file(fs::path(build_paths::kDataDir) / tune, work / tune);
   std::ofstream(work / "alsoft.conf") << "[general]\ndrivers=null\n";
   setenv("ALSOFT_CONF", (work / "alsoft.conf").c_str(), 1);
   fs::current_path(work);
