@@ -3,6 +3,7 @@
 // as a ratio to the tune's PCM size. A second game is built beside a running one, so the
 // pictures are shared and the tune is what the peak shows; a tune one frame over the limit
 // is measured the same way. All in one run.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -73,6 +74,12 @@ int main() {
   setenv("ALSOFT_CONF", (work / "alsoft.conf").c_str(), 1);
   fs::current_path(work);
 
+  // Each game's start loads the sound library afresh, and the second's would unmap it under
+  // the running game's mixing thread: pinned, it stays mapped (the game itself loads it once).
+  if (dlopen("libopenal.so.1", RTLD_NOW | RTLD_NODELETE) == nullptr) {
+    std::fprintf(stderr, "tune_bench: %s\n", dlerror());
+    return 1;
+  }
   // The running game: libraries loaded, pictures decoded, its own tune playing.
   TmainForm running;
   mainForm = &running;
