@@ -16,6 +16,11 @@ JOBS ?= 2
 # `make deps`) skips the look.
 deps_first := $(if $(filter installed,$(DEPS)),,deps)
 
+# A tree configured by another generator than the presets' Ninja is configured afresh (CMake
+# will not switch a tree's generator).
+same_generator = if [ -f $(1)/CMakeCache.txt ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' $(1)/CMakeCache.txt; \
+	then rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; fi
+
 .PHONY: run test native-test deps configure build game bench package clean web web-serve web-test
 # One step after another: the browser stage takes the native build's data.
 .NOTPARALLEL:
@@ -35,6 +40,7 @@ deps:
 	@./scripts/install-deps
 
 configure: $(deps_first)
+	@$(call same_generator,$(BUILD_DIR))
 	cmake --preset $(PRESET) $(CMAKE_FLAGS) >/dev/null
 
 game: configure
@@ -49,6 +55,7 @@ bench: build
 # A Debian package from the release build, checked by its tests (cpack, lintian, the game
 # unpacked and started): build/package/chainballs_<version>_<arch>.deb
 package: $(deps_first)
+	@$(call same_generator,build/release)
 	cmake --preset release $(CMAKE_FLAGS) >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	ctest --preset package
@@ -59,6 +66,7 @@ package: $(deps_first)
 WEB_PORT ?= 8000
 web: configure
 	cmake --build --preset $(PRESET) --target web_data -j $(JOBS)
+	@$(call same_generator,build/web-cmake)
 	cmake --preset web $(CMAKE_FLAGS) -DCHAINBALLS_NATIVE_BUILD=$(CURDIR)/$(BUILD_DIR) >/dev/null
 	cmake --build --preset web -j $(JOBS)
 

@@ -20,6 +20,7 @@
 #include "platform/window/client_size.h"
 #include "ratio_reporter.h"
 #include "support/allocation_counter.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ struct Context {
     }
     SDL_GL_SetSwapInterval(0);
     renderer = std::make_unique<platform::Renderer>();
-    std::filesystem::current_path(CHAINBALLS_DATA_DIR);
+    std::filesystem::current_path(build_paths::kDataDir);
     form = std::make_unique<TmainForm>();
     mainForm = form.get();
     form->FormCreate();

@@ -3,6 +3,7 @@
 // as a ratio to the tune's PCM size. A second game is built beside a running one, so the
 // pictures are shared and the tune is what the peak shows; a tune one frame over the limit
 // is measured the same way. All in one run.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "app/uMain.h"
 #include "outputs.h"
 #include "peak_memory.h"
+#include "support/build_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -64,14 +66,20 @@ int main() {
   // The game's data, its tune's folder a copy the bench can write into.
   const fs::path tune = assetgen::kTuneFile;
   fs::create_directories(work / tune.parent_path());
-  for (const auto& entry : fs::directory_iterator(CHAINBALLS_DATA_DIR))
+  for (const auto& entry : fs::directory_iterator(build_paths::kDataDir))
     if (entry.path().filename() != *tune.begin())
       fs::create_directory_symlink(entry.path(), work / entry.path().filename());
-  fs::copy_file(fs::path(CHAINBALLS_DATA_DIR) / tune, work / tune);
+  fs::copy_file(fs::path(build_paths::kDataDir) / tune, work / tune);
   std::ofstream(work / "alsoft.conf") << "[general]\ndrivers=null\n";
   setenv("ALSOFT_CONF", (work / "alsoft.conf").c_str(), 1);
   fs::current_path(work);
 
+  // Each game's start loads the sound library afresh, and the second's would unmap it under
+  // the running game's mixing thread: pinned, it stays mapped (the game itself loads it once).
+  if (dlopen("libopenal.so.1", RTLD_NOW | RTLD_NODELETE) == nullptr) {
+    std::fprintf(stderr, "tune_bench: %s\n", dlerror());
+    return 1;
+  }
   // The running game: libraries loaded, pictures decoded, its own tune playing.
   TmainForm running;
   mainForm = &running;

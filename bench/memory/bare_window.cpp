@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/window/client_size.h"
+#include "platform/window/form.h"
 
 int main() {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
@@ -17,8 +18,8 @@ int main() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_Window* window = SDL_CreateWindow("", 192, 114, platform::kClientWidth, platform::kClientHeight,
-                                        SDL_WINDOW_OPENGL);
+  SDL_Window* window = SDL_CreateWindow("", platform::kFormLeft, platform::kFormTop, platform::kClientWidth,
+                                        platform::kClientHeight, SDL_WINDOW_OPENGL);
   SDL_GLContext gl = window ? SDL_GL_CreateContext(window) : nullptr;
   if (gl == nullptr) {
     std::fprintf(stderr, "bare_window: no OpenGL 3.3: %s\n", SDL_GetError());

@@ -18,6 +18,7 @@
 #include "platform/window/client_size.h"
 #include "ratio_reporter.h"
 #include "support/allocation_counter.h"
+#include "support/build_paths.h"
 #include "support/window_driving.h"
 
 namespace {
@@ -142,7 +143,7 @@ struct Context {
   BenchForm* form = nullptr;
   bool ok = false;
   Context() {
-    std::filesystem::current_path(CHAINBALLS_DATA_DIR);
+    std::filesystem::current_path(build_paths::kDataDir);
     ok = app.Initialize();
     if (ok) app.CreateForm(form);
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "media/openal.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ class Binding : public ::testing::Test {
 }  // namespace
 
 TEST_F(Binding, WithGetProcAddressEveryEntryIsAskedForInOrder) {
-  ASSERT_TRUE(openal::LoadAudioLibrary(FAKEAL_PROC_LIB));
+  ASSERT_TRUE(openal::LoadAudioLibrary(build_paths::kFakeAlProcLib));
   ASSERT_NE(openal::AudioLibrary(), nullptr);
   EXPECT_TRUE(static_cast<bool>(openal::alGetProcAddress));
 
@@ -95,7 +96,7 @@ TEST_F(Binding, WithGetProcAddressEveryEntryIsAskedForInOrder) {
 }
 
 TEST_F(Binding, WithoutGetProcAddressTheSystemLookupBindsEveryEntry) {
-  ASSERT_TRUE(openal::LoadAudioLibrary(FAKEAL_PLAIN_LIB));
+  ASSERT_TRUE(openal::LoadAudioLibrary(build_paths::kFakeAlPlainLib));
   EXPECT_FALSE(static_cast<bool>(openal::alGetProcAddress));
   void* lib = openal::AudioLibrary();
   int bound = 0;
@@ -113,9 +114,10 @@ TEST_F(Binding, WithoutGetProcAddressTheSystemLookupBindsEveryEntry) {
 }
 
 TEST_F(Binding, ASecondLoadFreesTheFirstAndBindsAfresh) {
-  ASSERT_TRUE(openal::LoadAudioLibrary(FAKEAL_PROC_LIB));
-  ASSERT_TRUE(openal::LoadAudioLibrary(FAKEAL_PLAIN_LIB));
-  EXPECT_EQ(dlopen(FAKEAL_PROC_LIB, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the first library is still loaded";
+  ASSERT_TRUE(openal::LoadAudioLibrary(build_paths::kFakeAlProcLib));
+  ASSERT_TRUE(openal::LoadAudioLibrary(build_paths::kFakeAlPlainLib));
+  EXPECT_EQ(dlopen(build_paths::kFakeAlProcLib, RTLD_NOW | RTLD_NOLOAD), nullptr)
+      << "the first library is still loaded";
   EXPECT_FALSE(static_cast<bool>(openal::alGetProcAddress));
   EXPECT_FALSE(static_cast<bool>(openal::alDopplerFactor));
   EXPECT_EQ(reinterpret_cast<void*>(openal::alGenBuffers.get()),
@@ -123,7 +125,7 @@ TEST_F(Binding, ASecondLoadFreesTheFirstAndBindsAfresh) {
 }
 
 TEST_F(Binding, ANameThatDoesNotLoadLeavesNoLibraryAndNoEntry) {
-  ASSERT_TRUE(openal::LoadAudioLibrary(FAKEAL_PROC_LIB));
+  ASSERT_TRUE(openal::LoadAudioLibrary(build_paths::kFakeAlProcLib));
   EXPECT_FALSE(openal::LoadAudioLibrary("/nonexistent/libopenal.so.1"));
   EXPECT_EQ(openal::AudioLibrary(), nullptr);
   EXPECT_FALSE(static_cast<bool>(openal::alGetProcAddress));
@@ -150,7 +152,7 @@ TEST_F(Binding, OpenAndCloseTheDeviceInOrder) {
        "alcOpenDevice(null)\nalcCreateContext(device,null)\nalcCloseDevice(device)\nalcGetCurrentContext()"
        "\n"},
   };
-  ASSERT_TRUE(openal::LoadAudioLibrary(FAKEAL_PLAIN_LIB));
+  ASSERT_TRUE(openal::LoadAudioLibrary(build_paths::kFakeAlPlainLib));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.env != nullptr) setenv(c.env, "1", 1);

@@ -17,6 +17,7 @@
 
 #include "media/openal.h"
 #include "media/wave_reader.h"
+#include "support/build_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -53,8 +54,8 @@ struct ProbeRun {
 ProbeRun RunProbe(const Scratch& s, const std::string& env, const fs::path& workDir,
                   const std::string& args) {
   const fs::path out = s.dir / "probe.out", err = s.dir / "probe.err";
-  const std::string cmd = "env " + env + " '" MUSIC_PROBE "' '" + workDir.string() + "' " + args + " >'" +
-                          out.string() + "' 2>'" + err.string() + "'";
+  const std::string cmd = "env " + env + " '" + build_paths::kMusicProbe + "' '" + workDir.string() + "' " +
+                          args + " >'" + out.string() + "' 2>'" + err.string() + "'";
   ProbeRun run;
   const int raw = std::system(cmd.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -65,7 +66,7 @@ ProbeRun RunProbe(const Scratch& s, const std::string& env, const fs::path& work
   return run;
 }
 
-const std::string kFake = "LD_LIBRARY_PATH=" FAKEAL_SYSTEM_DIR;
+const std::string kFake = std::string("LD_LIBRARY_PATH=") + build_paths::kFakeAlSystemDir;
 // Root reads any file: the probe then runs without the capabilities that allow it.
 const std::string kNoOverride =
     geteuid() == 0
@@ -97,12 +98,13 @@ TEST(Music, PlaysFromConstructionToDestructionAndMKeyMutes) {
   openal::ALenum format = 0;
   void* data = nullptr;
   openal::ALsizei size = 0, freq = 0;
-  ASSERT_TRUE(openal::ReadWaveFile(CHAINBALLS_DATA_DIR "/Sounds/back.wav", format, data, size, freq));
+  ASSERT_TRUE(openal::ReadWaveFile(std::string(build_paths::kDataDir) + "/Sounds/back.wav", format, data,
+                                   size, freq));
   const std::uint32_t sum = Checksum(data, size);
   openal::FreeWave(data);
 
   // M, then a key that does nothing, then M again: listener gain 0, then 1.
-  const ProbeRun run = RunProbe(s, kFake, CHAINBALLS_DATA_DIR, "0 MNM");
+  const ProbeRun run = RunProbe(s, kFake, build_paths::kDataDir, "0 MNM");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   const std::string upload = "alBufferData(7,0x1103," + std::to_string(size) +
@@ -141,9 +143,8 @@ TEST(Music, CloseButtonStopsTheMusicThenClosesTheDeviceThenTheGameExitsZero) {
   Scratch s;
   const fs::path log = s.dir / "calls.log", err = s.dir / "game.err";
   const std::string cmd = "env " + kFake + " FAKEAL_CLOSE_WINDOW=1 FAKEAL_LOG_FILE='" + log.string() +
-                          "' SDL_VIDEODRIVER=offscreen XDG_RUNTIME_DIR='" CHAINBALLS_TEST_XDG
-                          "' timeout 60 '" CHAINBALLS_BINARY "' >/dev/null 2>'" +
-                          err.string() + "'";
+                          "' SDL_VIDEODRIVER=offscreen XDG_RUNTIME_DIR='" + build_paths::kXdgRuntimeDir +
+                          "' timeout 60 '" + build_paths::kGame + "' >/dev/null 2>'" + err.string() + "'";
   const int raw = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(raw)) << raw;
   EXPECT_EQ(WEXITSTATUS(raw), 0) << ReadText(err);  // 124: the close button did not end it
@@ -173,16 +174,15 @@ TEST(Music, CloseButtonStopsTheMusicThenClosesTheDeviceThenTheGameExitsZero) {
 TEST(Music, DamagedBallPictureAtStartStopsTheMusicThenEndsWithStatusOne) {
   Scratch s;
   const fs::path data = s.dir / "data", log = s.dir / "calls.log", err = s.dir / "game.err";
-  fs::copy(CHAINBALLS_DATA_DIR, data, fs::copy_options::recursive);
+  fs::copy(build_paths::kDataDir, data, fs::copy_options::recursive);
   for (const char* ball : {"sp0.png", "sp1.png", "sp2.png", "sp3.png"}) {
     const fs::path picture = data / "Image" / "spheres" / ball;
     const std::string bytes = ReadText(picture);
     WriteBytes(picture, bytes.substr(0, 300));
   }
   const std::string cmd = "cd '" + data.string() + "' && env " + kFake + " FAKEAL_LOG_FILE='" + log.string() +
-                          "' SDL_VIDEODRIVER=offscreen XDG_RUNTIME_DIR='" CHAINBALLS_TEST_XDG
-                          "' timeout 60 '" CHAINBALLS_BINARY "' >/dev/null 2>'" +
-                          err.string() + "'";
+                          "' SDL_VIDEODRIVER=offscreen XDG_RUNTIME_DIR='" + build_paths::kXdgRuntimeDir +
+                          "' timeout 60 '" + build_paths::kGame + "' >/dev/null 2>'" + err.string() + "'";
   const int raw = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(raw)) << raw;
   const std::string said = ReadText(err);
@@ -220,8 +220,8 @@ TEST(Music, SilentWithOneLineWhenItCannotPlay) {
   } cases[] = {
       {"library that does not load", "LD_LIBRARY_PATH=<broken>", nullptr, "",
        "libopenal.so.1 cannot be loaded"},
-      {"library without alSourcePlay", "LD_LIBRARY_PATH=" FAKEAL_INCOMPLETE_DIR, "ok", "",
-       "libopenal.so.1 has no alSourcePlay"},
+      {"library without alSourcePlay", std::string("LD_LIBRARY_PATH=") + build_paths::kFakeAlIncompleteDir,
+       "ok", "", "libopenal.so.1 has no alSourcePlay"},
       {"no device", kFake + " FAKEAL_NO_DEVICE=1", "ok", "alcOpenDevice(null)\n", "no audio device"},
       {"no context", kFake + " FAKEAL_NO_CONTEXT=1", "ok",
        "alcOpenDevice(null)\nalcCreateContext(device,null)\nalcCloseDevice(device)\n", "no audio device"},
@@ -289,12 +289,12 @@ TEST(RealOpenAL, MixesTheTuneIntoTheWaveBackend) {
   const fs::path mixed = s.dir / "mixed.wav";
   const std::string conf = AlsoftConf(
       s, "drivers=wave\nfrequency=44100\nchannels=stereo\nsample-type=int16\ndither=false\n", mixed);
-  const ProbeRun run = RunProbe(s, conf, CHAINBALLS_DATA_DIR, "1.0");
+  const ProbeRun run = RunProbe(s, conf, build_paths::kDataDir, "1.0");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
 
   const std::vector<double> out = MonoFrames(mixed);
-  const std::vector<double> tune = MonoFrames(CHAINBALLS_DATA_DIR "/Sounds/back.wav");
+  const std::vector<double> tune = MonoFrames(std::string(build_paths::kDataDir) + "/Sounds/back.wav");
   ASSERT_GE(out.size(), 44100u / 2);
   std::size_t first = 0;
   while (first < out.size() && out[first] == 0) ++first;
@@ -316,7 +316,7 @@ TEST(RealOpenAL, MixesTheTuneIntoTheWaveBackend) {
 
 TEST(RealOpenAL, NoDeviceMeansSilenceAndOneLine) {
   Scratch s;
-  const ProbeRun run = RunProbe(s, AlsoftConf(s, "drivers=none\n"), CHAINBALLS_DATA_DIR, "0 M");
+  const ProbeRun run = RunProbe(s, AlsoftConf(s, "drivers=none\n"), build_paths::kDataDir, "0 M");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "chainballs: no music: no audio device can be opened\n");
 }
@@ -458,7 +458,7 @@ std::string NoSoundCard(const Scratch& s) {
 
 // Without a sound card, openal-soft and libasound stay quiet: the game's line is all there is.
 TEST(RealOpenAL, WithoutASoundCardTheGamesLineIsTheOnlyOutput) {
-  const std::string tune = ReadText(CHAINBALLS_DATA_DIR "/Sounds/back.wav");
+  const std::string tune = ReadText(std::string(build_paths::kDataDir) + "/Sounds/back.wav");
   ASSERT_GT(tune.size(), 1000001u);
   struct Case {
     const char* name;
@@ -487,7 +487,7 @@ TEST(RealOpenAL, WithoutASoundCardTheGamesLineIsTheOnlyOutput) {
 // A log level the user asked for is kept: openal-soft then says what it tried.
 TEST(RealOpenAL, TheUsersOwnLogLevelStays) {
   Scratch s;
-  const ProbeRun run = RunProbe(s, NoSoundCard(s) + " ALSOFT_LOGLEVEL=1", CHAINBALLS_DATA_DIR, "0");
+  const ProbeRun run = RunProbe(s, NoSoundCard(s) + " ALSOFT_LOGLEVEL=1", build_paths::kDataDir, "0");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.err.find("AL lib: (EE)"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << run.err;
@@ -499,7 +499,7 @@ TEST(RealOpenAL, TheUsersOwnLogLevelStays) {
 TEST(RealOpenAL, ACutTunePlays) {
   Scratch s;
   const fs::path work = s.dir / "work", mixed = s.dir / "mixed.wav";
-  MakeTune(work, ReadText(CHAINBALLS_DATA_DIR "/Sounds/back.wav").substr(0, 1000001));
+  MakeTune(work, ReadText(std::string(build_paths::kDataDir) + "/Sounds/back.wav").substr(0, 1000001));
   const std::string conf = AlsoftConf(
       s, "drivers=wave\nfrequency=44100\nchannels=stereo\nsample-type=int16\ndither=false\n", mixed);
   const ProbeRun run = RunProbe(s, conf, work, "0.5");

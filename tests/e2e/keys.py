@@ -11,12 +11,15 @@ from e2e_lib import CLIENT_H, click, find_window, save, screenshot, start_game, 
 FIELD_BOTTOM = 405
 
 
-def single_balls(shot):
-    """Balls on their own, looked for at half resolution (four times quicker): centres in
-    window pixels."""
-    small = shot.downsample(2)
-    return [(b[0] * 4, b[1] * 2, b[2] * 2) for b in small.blobs(bottom=FIELD_BOTTOM // 2, min_area=10)
-            if 50 <= b[0] <= 175 and b[5] - b[3] <= 15 and b[6] - b[4] <= 15]
+def looks(shot):
+    """The balls on their own, and the pairs of balls lying one on the other (five balls can
+    start at the same spot), looked for at half resolution (four times quicker): (area, x, y)
+    in window pixels. A click on a pair sets one ball off and its swelling reaches the other."""
+    blobs = shot.downsample(2).blobs(bottom=FIELD_BOTTOM // 2, min_area=10)
+    at = [(b[0] * 4, b[1] * 2, b[2] * 2) for b in blobs]
+    singles = [a for a, b in zip(at, blobs) if 50 <= b[0] <= 175 and b[5] - b[3] <= 15 and b[6] - b[4] <= 15]
+    pairs = [a for a, b in zip(at, blobs) if 176 <= b[0] <= 214 and max(b[5] - b[3], b[6] - b[4]) <= 22]
+    return singles, pairs
 
 
 def explosions(shot):
@@ -42,21 +45,29 @@ def key(*keys):
     subprocess.run(["xdotool", "key", "--delay", "50"] + list(keys), check=True)
 
 
-def set_off(window, max_gap=None):
-    """Clicks a moving ball where it will be: the one whose neighbour comes nearest while its
-    explosion swells (a chain then likely catches that one too). With max_gap, only when the
-    neighbour comes that near. Returns where the click landed, or None."""
-    t1 = time.monotonic()
-    first = single_balls(screenshot(window))
-    t2 = time.monotonic()
-    second = single_balls(screenshot(window))
-    moving = []  # (x, y, vx, vy) of each ball seen in both looks
+def tracked(first, second, t1, t2):
+    """(x, y, vx, vy) of each ball of the second look that the first look saw once nearby."""
+    moving = []
     for b in second:
         near = [a for a in first if math.hypot(a[1] - b[1], a[2] - b[2]) < 60]
         if len(near) == 1:
             a = near[0]
             moving.append((b[1], b[2], (b[1] - a[1]) / (t2 - t1), (b[2] - a[2]) / (t2 - t1)))
-    if not moving:
+    return moving
+
+
+def set_off(window, max_gap=None):
+    """Clicks a moving ball where it will be: one of a pair lying one on the other, else the
+    one whose neighbour comes nearest while its explosion swells (a chain then likely catches
+    that one too). With max_gap, only a pair or a ball whose neighbour comes that near.
+    Returns where the click landed, or None."""
+    t1 = time.monotonic()
+    first = looks(screenshot(window))
+    t2 = time.monotonic()
+    second = looks(screenshot(window))
+    moving = tracked(first[0], second[0], t1, t2)
+    pairs = tracked(first[1], second[1], t1, t2)
+    if not moving and not pairs:
         return None
     lead = time.monotonic() - t2 + 0.1
 
@@ -68,9 +79,12 @@ def set_off(window, max_gap=None):
         return min([math.hypot(at(ball, lead + t)[0] - at(o, lead + t)[0], at(ball, lead + t)[1] - at(o, lead + t)[1])
                     - 30 * t for o in moving if o is not ball for t in (0, 0.4, 0.8, 1.2)] or [1e9])
 
-    gap, ball = min((closest(b), b) for b in moving)
-    if max_gap is not None and gap > max_gap:
-        return None
+    if pairs:
+        ball = pairs[0]
+    else:
+        gap, ball = min((closest(b), b) for b in moving)
+        if max_gap is not None and gap > max_gap:
+            return None
     x, y = at(ball, lead)
     x, y = min(max(x, 12), 676), min(max(y, 12), FIELD_BOTTOM - 12)  # a bounce the lead missed
     click(window, x, y)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include "support/build_paths.h"
 
 namespace rtest {
 
@@ -61,7 +62,7 @@ void writeFrame(const TGLImage& frame, std::string name) {
   if (frame.width <= 0 || frame.channels != 4) return;
   // Under the build's test folder, whatever folder the test has moved to (some run in the
   // game's data folder, which is installed as it stands).
-  const std::filesystem::path dir = CHAINBALLS_RENDER_FAILURES_DIR;
+  const std::filesystem::path dir = build_paths::kRenderFailuresDir;
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   for (char& ch : name)

@@ -13,6 +13,7 @@
 #include "gui/uVorlGUI.h"
 #include "platform/window/client_size.h"
 #include "render/gl_fixture.h"
+#include "support/build_paths.h"
 #include "support/window_driving.h"
 #include "unit/media/png_fixtures.h"
 
@@ -73,7 +74,7 @@ TEST(DensePictureGL, HudSpriteShowsTheTwiceSizePictureAtItsClientSize) {
 
 TEST(DensePictureGL, TheBarAndTheSplashTakeTheirTwiceSizePicturesOnADenseScreen) {
   const fs::path old = fs::current_path();
-  fs::current_path(CHAINBALLS_DATA_DIR);
+  fs::current_path(build_paths::kDataDir);
   for (const int s : {1, 2}) {
     SCOPED_TRACE(s);
     rtest::ScaleSetting setting(std::to_string(s).c_str());

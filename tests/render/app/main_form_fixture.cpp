@@ -5,13 +5,14 @@
 #include "game/uSharick.h"
 #include "game/uVorlManager.h"
 #include "platform/system/random.h"
+#include "support/build_paths.h"
 #include "support/window_driving.h"
 
 namespace rtest {
 
 void MainFormTest::SetUp() {
   old_ = std::filesystem::current_path();
-  std::filesystem::current_path(CHAINBALLS_DATA_DIR);
+  std::filesystem::current_path(build_paths::kDataDir);
   platform::rnd::SetSeedSource([seed = seed_]() mutable { return seed++; });
   Open();
 }

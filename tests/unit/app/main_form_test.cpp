@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/build_paths.h"
 #include "unit/game/game_fixture.h"
 
 TEST_F(GameTest, ComponentTreeInTheWindowsOrder) {
@@ -89,7 +90,7 @@ TEST_F(GameTest, HandlersStayQuietWhenTheCreateHandlerFailed) {
   form_->ViewerMouseMove(0, 1, 1);
   form_->ViewerMouseUp(platform::TMouseButton::mbLeft, 0, 344, 223);
   EXPECT_EQ(TimerTicks, 1);
-  fs::current_path(CHAINBALLS_DATA_DIR);
+  fs::current_path(build_paths::kDataDir);
   fs::remove_all(dir);
 }
 

@@ -14,13 +14,22 @@
 
 namespace {
 
-const bool kNoFonts = [] {
-  const std::filesystem::path conf = std::filesystem::temp_directory_path() /
-                                     ("chainballs-nofonts-" + std::to_string(::getpid()) + ".conf");
-  std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
-  ::setenv("FONTCONFIG_FILE", conf.c_str(), 1);
-  return true;
-}();
+// The empty configuration, removed again when the process ends (fontconfig reads it late).
+struct EmptyFontConfig {
+  std::filesystem::path file = std::filesystem::temp_directory_path() /
+                               ("chainballs-nofonts-" + std::to_string(::getpid()) + ".conf");
+  EmptyFontConfig() {
+    std::ofstream(file) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    ::setenv("FONTCONFIG_FILE", file.c_str(), 1);
+  }
+  ~EmptyFontConfig() {
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+  }
+  EmptyFontConfig(const EmptyFontConfig&) = delete;
+  EmptyFontConfig& operator=(const EmptyFontConfig&) = delete;
+};
+const EmptyFontConfig kNoFonts;
 
 void BreakFont(platform::TGLWindowsBitmapFont& font) {
   font.FontName = "No Such Face";
@@ -30,7 +39,7 @@ void BreakFont(platform::TGLWindowsBitmapFont& font) {
 }  // namespace
 
 TEST(NoTypeface, PickTreatsTheTextAsHavingNoGlyphs) {
-  ASSERT_TRUE(kNoFonts);
+  ASSERT_TRUE(std::filesystem::exists(kNoFonts.file));
   platform::TGLWindowsBitmapFont font;
   const std::string usualFallback = font.FallbackFile;
   BreakFont(font);

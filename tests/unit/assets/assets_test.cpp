@@ -17,6 +17,7 @@
 #include "app/splash_pictures.h"
 #include "platform/window/client_size.h"
 #include "png_writer.h"
+#include "support/build_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -59,8 +60,8 @@ std::string read_bytes(const fs::path& file) {
 // Runs assetgen; returns its exit status and what it wrote to stderr.
 std::pair<int, std::string> run_assetgen(const std::string& args) {
   // The tool's libraries keep caches until exit; a sanitizer build must not call that a failure.
-  const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 \"") + ASSETGEN_PATH + "\" " + args +
-                          " 2>&1";
+  const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 \"") + build_paths::kAssetgen + "\" " +
+                          args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return {-1, "popen failed"};
   std::string text;
@@ -408,8 +409,8 @@ TEST(SplashPictures, DecodeToTheirSizesWithDarkDetailedContent) {
     std::string error;
     const std::vector<std::uint8_t> jpeg = SplashJpeg(c.picture, c.dense, error);
     EXPECT_TRUE(error.empty()) << error;
-    const std::string file = read_bytes(fs::path(GENERATED_SPLASH_SOURCE).parent_path() / "splash" /
-                                        (std::string(c.name) + ".jpg"));
+    const std::string file = read_bytes(fs::path(build_paths::kGeneratedSplashSource).parent_path() /
+                                        "splash" / (std::string(c.name) + ".jpg"));
     EXPECT_TRUE(std::string(jpeg.begin(), jpeg.end()) == file);
     const unsigned char* data = jpeg.data();
     const std::size_t size = jpeg.size();
@@ -540,14 +541,15 @@ TEST(Assetgen, WritesTheSameBytesAgain) {
                                    (dir.path() / "preview").string() + "\"");
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(read_bytes(ball_file(dir.path() / "data", i)), read_bytes(ball_file("data", i))) << "sp" << i;
-  EXPECT_EQ(read_bytes(dir.path() / "gen" / "splash_pictures.cpp"), read_bytes(GENERATED_SPLASH_SOURCE));
+  EXPECT_EQ(read_bytes(dir.path() / "gen" / "splash_pictures.cpp"),
+            read_bytes(build_paths::kGeneratedSplashSource));
   for (const char* name : {"panel", "exit_btn_normal", "next_btn_press", "restart_btn_rollover", "panel@2x",
                            "exit_btn_rollover@2x"})
     EXPECT_EQ(read_bytes(gui_file(dir.path() / "data", name)), read_bytes(gui_file("data", name))) << name;
   for (const char* icon : {"hicolor/16x16/apps/chainballs.png", "hicolor/256x256/apps/chainballs.png"})
     EXPECT_EQ(read_bytes(dir.path() / "icons" / icon), read_bytes(fs::path("icons") / icon)) << icon;
   EXPECT_EQ(read_bytes(dir.path() / "gen" / "window_icon.cpp"),
-            read_bytes(fs::path(GENERATED_SPLASH_SOURCE).parent_path() / "window_icon.cpp"));
+            read_bytes(fs::path(build_paths::kGeneratedSplashSource).parent_path() / "window_icon.cpp"));
 }
 
 TEST(Assetgen, FailsWithAMessageWhenItCannotWrite) {
@@ -577,7 +579,7 @@ TEST(Assetgen, FailsWithAMessageWhenItCannotWrite) {
 // The browser's forms, from the build's data.
 TEST(Assetgen, WebFormsWriteWhatTheyList) {
   const std::string built = "--data \"" + fs::absolute("data").string() + "\" --generated \"" +
-                            fs::path(GENERATED_SPLASH_SOURCE).parent_path().string() + "\"";
+                            fs::path(build_paths::kGeneratedSplashSource).parent_path().string() + "\"";
   for (std::string args :
        {"--web-data @ --scale 1 " + built, "--web-data @ --scale 2 " + built, std::string("--web-page @")}) {
     ScratchDir dir;

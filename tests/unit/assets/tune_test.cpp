@@ -9,6 +9,7 @@
 
 #include "media/openal.h"
 #include "media/wave_reader.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ Tune ReadTune() {
   Tune t;
   void* data = nullptr;
   openal::ALsizei size = 0;
-  EXPECT_TRUE(openal::ReadWaveFile(CHAINBALLS_DATA_DIR "/Sounds/back.wav", t.format, data, size, t.freq));
+  EXPECT_TRUE(openal::ReadWaveFile(std::string(build_paths::kDataDir) + "/Sounds/back.wav", t.format, data,
+                                   size, t.freq));
   const auto* s = static_cast<const std::int16_t*>(data);
   for (openal::ALsizei i = 0; i + 1 < size / 2; i += 2) {
     t.left.push_back(s[i]);

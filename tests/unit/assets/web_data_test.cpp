@@ -16,6 +16,7 @@
 #include "app/splash_pictures.h"
 #include "platform/system/files.h"
 #include "platform/text/font_atlas.h"
+#include "support/build_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -26,7 +27,7 @@ std::string ReadBytes(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-fs::path DrawnSplash(const std::string& name) { return fs::path(SPLASH_JPEG_DIR) / name; }
+fs::path DrawnSplash(const std::string& name) { return fs::path(build_paths::kSplashJpegDir) / name; }
 
 // Runs with the working directory in a folder, as the game runs in its data folder.
 class InFolder {
@@ -48,12 +49,12 @@ fs::path Lookup(const fs::path& folder, const std::string& name, int scale) {
 }  // namespace
 
 TEST(BrowserData, EachScalesFolderHoldsWhatAPageAtThatScaleReadsAndNothingElse) {
-  const fs::path desktop = fs::absolute(CHAINBALLS_DATA_DIR);
+  const fs::path desktop = fs::absolute(build_paths::kDataDir);
   struct Folder {
     int scale;
     fs::path dir;
   };
-  for (const Folder& f : {Folder{1, WEB_DATA_1X_DIR}, Folder{2, WEB_DATA_2X_DIR}}) {
+  for (const Folder& f : {Folder{1, build_paths::kWebData1xDir}, Folder{2, build_paths::kWebData2xDir}}) {
     SCOPED_TRACE(f.dir.string());
     std::set<fs::path> read;  // what a page at this scale reads, relative to its folder
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/system/random.h"
+#include "support/build_paths.h"
 
 namespace rnd = platform::rnd;
 
@@ -29,7 +30,7 @@ ScriptedRandom::~ScriptedRandom() { rnd::SetRawSource(nullptr); }
 
 void GameTest::SetUp() {
   oldDir_ = std::filesystem::current_path();
-  std::filesystem::current_path(CHAINBALLS_DATA_DIR);
+  std::filesystem::current_path(build_paths::kDataDir);
   std::uint64_t seed = 1;
   rnd::SetSeedSource([seed]() mutable { return seed++; });
   MakeForm();

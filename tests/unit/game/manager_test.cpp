@@ -6,6 +6,7 @@
 
 #include "gui/uVorlGUI.h"
 #include "platform/system/random.h"
+#include "support/build_paths.h"
 #include "unit/game/game_fixture.h"
 
 using platform::TMouseButton;
@@ -208,6 +209,6 @@ TEST_F(GameTest, BrokenBallPictureStopsTheLevelWithoutAHalfBuiltBall) {
   EXPECT_EQ(GameManager->fObjects->Count(), 0);
   EXPECT_EQ(mainForm->world->Count(), 0);
   EXPECT_EQ(GameManager->fBallCount, 10);
-  fs::current_path(CHAINBALLS_DATA_DIR);
+  fs::current_path(build_paths::kDataDir);
   fs::remove_all(dir);
 }

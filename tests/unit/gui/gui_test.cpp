@@ -9,6 +9,7 @@
 #include "gui/uVorlGUI.h"
 #include "media/png_decoder.h"
 #include "platform/window/client_size.h"
+#include "support/build_paths.h"
 #include "unit/game/game_fixture.h"
 
 using platform::TGLHUDSprite;
@@ -336,7 +337,7 @@ TEST_F(GameTest, EveryButtonStateShowsItsOwnFile) {
   };
   std::vector<platform::TGLImage> decoded;
   for (const State& s : states) {
-    std::ifstream in(CHAINBALLS_DATA_DIR "/Image/GUI/" + s.file + ".png", std::ios::binary);
+    std::ifstream in(std::string(build_paths::kDataDir) + "/Image/GUI/" + s.file + ".png", std::ios::binary);
     ASSERT_TRUE(in) << s.file;
     decoded.push_back(media::DecodePng(in));
   }

@@ -7,13 +7,14 @@
 
 #include "media/png_decoder.h"
 #include "media/texture_loader.h"
+#include "support/build_paths.h"
 
 // Every file the fuzzer was seeded with (and every crash it ever found) goes through the
 // decoder again: it either decodes or is refused with PngError, never anything worse.
 TEST(PngCorpus, EveryFileDecodesOrIsRefused) {
   namespace fs = std::filesystem;
   int files = 0, decoded = 0;
-  for (const auto& entry : fs::directory_iterator(CHAINBALLS_PNG_CORPUS_DIR)) {
+  for (const auto& entry : fs::directory_iterator(build_paths::kPngCorpusDir)) {
     if (!entry.is_regular_file()) continue;
     SCOPED_TRACE(entry.path().filename().string());
     std::ifstream in(entry.path(), std::ios::binary);
@@ -40,7 +41,7 @@ TEST(PngCorpus, EveryFileDecodesOrIsRefused) {
       EXPECT_EQ(material.Texture.Image(), nullptr);
     }
   }
-  EXPECT_GE(files, 8) << "corpus missing in " << CHAINBALLS_PNG_CORPUS_DIR;
+  EXPECT_GE(files, 8) << "corpus missing in " << build_paths::kPngCorpusDir;
   EXPECT_GT(decoded, 0);
   EXPECT_LT(decoded, files);
 }

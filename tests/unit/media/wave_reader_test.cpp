@@ -18,6 +18,7 @@
 
 #include "media/openal.h"
 #include "media/wave_reader.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ TEST(WaveReader, FileByGameNameAndMissingFile) {
 TEST(WaveCorpus, EveryFileIsReadWithinItsBytes) {
   namespace fs = std::filesystem;
   int files = 0, read = 0;
-  for (const auto& entry : fs::directory_iterator(CHAINBALLS_WAV_CORPUS_DIR)) {
+  for (const auto& entry : fs::directory_iterator(build_paths::kWavCorpusDir)) {
     if (!entry.is_regular_file()) continue;
     SCOPED_TRACE(entry.path().filename().string());
     std::ifstream in(entry.path(), std::ios::binary);
@@ -194,7 +195,7 @@ TEST(WaveCorpus, EveryFileIsReadWithinItsBytes) {
     }
     FreeWave(data);
   }
-  EXPECT_GE(files, 10) << "corpus missing in " << CHAINBALLS_WAV_CORPUS_DIR;
+  EXPECT_GE(files, 10) << "corpus missing in " << build_paths::kWavCorpusDir;
   EXPECT_GT(read, 0);
   EXPECT_LT(read, files);
 }

@@ -11,6 +11,7 @@
 #include "app/score_font.h"
 #include "platform/text/bitmap_font.h"
 #include "platform/text/font_atlas.h"
+#include "support/build_paths.h"
 
 using platform::FontAtlas;
 using platform::TGLGlyph;
@@ -152,7 +153,7 @@ class ToolAtlas : public ::testing::TestWithParam<int> {};
 TEST_P(ToolAtlas, MatchesTheRasteriserAndFreeType) {
   const int scale = GetParam();
   // Each scale's in the browser's data folder for that scale.
-  const std::string folder = scale == 1 ? CHAINBALLS_WEB_DATA_1X_DIR : CHAINBALLS_WEB_DATA_2X_DIR;
+  const std::string folder = scale == 1 ? build_paths::kWebData1xDir : build_paths::kWebData2xDir;
   const FontAtlas atlas = platform::ReadFontAtlas(folder + "/" + platform::FontAtlasFile(scale));
   TGLWindowsBitmapFont font;
   font.FontName = app::kScoreFontName;
