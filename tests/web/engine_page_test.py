@@ -80,12 +80,15 @@ def play(browser, base, checks, shots_dir, prefix):
         return
     # The first level has five balls, but by the game's start rule a ball starts beyond the right
     # edge now and then (and stays there): three are looked for, five at most.
+    # Three of five off the field happens about one layout in thirty: up to two restarts.
     seen, blobs, pictures = look_for_balls(browser, 3, timeout=15.0)
     again = ""
-    if seen < 3:
+    for restarts in (1, 2):
+        if seen >= 3:
+            break
         browser.click(*browser.client_to_viewport(*field.RESTART))
         seen, blobs, more = look_for_balls(browser, 3, timeout=15.0)
-        pictures, again = pictures + more, ", some after a restart"
+        pictures, again = pictures + more, ", some after %d restarts" % restarts
     checks.expect(3 <= seen <= 5, "the field shows the level's balls apart (%d of 5; blobs of %s px; %d pictures%s)"
                   % (seen, blobs, pictures, again))
     save(shots_dir, prefix + "page.png", browser.screenshot())
