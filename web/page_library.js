@@ -47,6 +47,12 @@ mergeInto(LibraryManager.library, {
     if (typeof tell == 'function') tell(!!muted);
   },
 
+  chainballs_page_shown__deps: ['$chainballsPageMember'],
+  chainballs_page_shown: function () {
+    var shown = chainballsPageMember('shown');
+    if (typeof shown == 'function') shown();
+  },
+
   chainballs_page_ended__deps: ['$chainballsPageMember'],
   chainballs_page_ended: function () {
     var ended = chainballsPageMember('ended');
@@ -62,6 +68,15 @@ mergeInto(LibraryManager.library, {
   chainballs_page_no_hover__deps: ['$chainballsPageMember'],
   chainballs_page_no_hover: function () {
     return chainballsPageMember('noHover') === true ? 1 : 0;
+  },
+
+  // The page calls `start` back once the sound may start (page.soundLater(go)).
+  chainballs_page_sound_later__deps: ['$chainballsPageMember'],
+  chainballs_page_sound_later: function (start) {
+    var later = chainballsPageMember('soundLater');
+    if (typeof later != 'function') return 0;
+    later(function () { {{{ makeDynCall('v', 'start') }}}(); });
+    return 1;
   },
 
   // Only a tune that plays is suspended, and only the one suspended here is resumed.

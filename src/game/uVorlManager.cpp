@@ -15,6 +15,7 @@
 #include "media/openal.h"
 #include "media/wave_reader.h"
 #include "platform/system/files.h"
+#include "platform/window/sound_start.h"
 
 namespace {
 constexpr std::int32_t kBallCounts[10] = {5, 10, 14, 20, 30, 40, 45, 50, 55, 60};
@@ -30,6 +31,9 @@ constexpr openal::ALsizei kMaxFrequency = 384000;
 
 // The game goes on without music; the player learns why in one line.
 void SoundOff(const std::string& why) { app::Reporter().Report("no music: " + why); }
+
+// The sound that could not start with the game (a browser's) joins it now.
+void StartSoundLater(void* manager) { static_cast<TGameManager*>(manager)->InitSound(); }
 }  // namespace
 
 TGameManager::TGameManager() {
@@ -45,12 +49,14 @@ TGameManager::TGameManager() {
     StartLevel(fLevels[0]);
   } catch (...) {
     // No destructor runs for a manager that never finished: the tune must not outlive it.
+    platform::ForgetSoundStart(this);
     StopSound();
     throw;
   }
 }
 
 TGameManager::~TGameManager() {
+  platform::ForgetSoundStart(this);
   fGUI.reset();
   fObjects.reset();
   StopSound();
@@ -145,6 +151,7 @@ void TGameManager::InitSound() {
   for (int i = 0; i < 3; ++i) fSourcePos[i] = fSourceVel[i] = fListenerPos[i] = fListenerVel[i] = 0;
   const float ori[6] = {0, 0, -1, 0, 1, 0};
   for (int i = 0; i < 6; ++i) fListenerOri[i] = ori[i];
+  if (!platform::SoundMayStart(&StartSoundLater, this)) return;
 
   if (!LoadAudioLibrary(kAudioLibrary)) {
     SoundOff(std::string("the audio library ") + kAudioLibrary + " cannot be loaded (package libopenal1)");

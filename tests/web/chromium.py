@@ -57,6 +57,8 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
             site.answering.wait()
             self.close_connection = True
             return
+        if self.path.split("?")[0].lstrip("/") in site.held:
+            site.released.wait()
         site.requests.append(self.path)
         path = self.translate_path(self.path)
         kind = self.guess_type(path)
@@ -87,7 +89,8 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
 class Site:
     """A folder served on 127.0.0.1: base (its address), requests (every path asked for),
     offline (set to drop every connection unanswered), head_script (a script put first in
-    every page's head); go_silent() holds every request unanswered until answer()."""
+    every page's head); go_silent() holds every request unanswered until answer(); the files
+    named in held wait for release()."""
 
     def __init__(self, base):
         self.base = base
@@ -98,6 +101,11 @@ class Site:
         self.silent = threading.Event()
         self.answering = threading.Event()
         self.silent_requests = []
+        self.held = set()
+        self.released = threading.Event()
+
+    def release(self):
+        self.released.set()
 
     def go_silent(self):
         self.answering.clear()
@@ -122,6 +130,7 @@ def serve_site(folder, compress=False):
         yield server.site
     finally:
         server.site.answer()
+        server.site.release()
         server.shutdown()
         server.server_close()
 

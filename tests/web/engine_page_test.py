@@ -53,6 +53,8 @@ def mute_state(browser):
 
 def check_mute(browser, checks):
     """The page's button, then the M key: each turns the sound over and the button says so."""
+    # The clicks on the field were touches: the tune joins once composed.
+    browser.wait_for("chainballsPage.load.soundStart", timeout=30)
     first = mute_state(browser)
     left, top, width, height = browser.rect("mute")
     # The game takes the key at its next frame and then tells the page its state.
@@ -70,10 +72,10 @@ def check_mute(browser, checks):
 
 def play(browser, base, checks, shots_dir, prefix):
     browser.load(base + "index.html")
-    first = browser.wait_for("window.chainballsLoad && window.chainballsLoad.firstFrame", timeout=90)
+    first = browser.wait_for("window.chainballsPage && chainballsPage.load.firstFrame", timeout=90)
     if not checks.expect(bool(first), "the game draws its first frame"):
         return
-    load = browser.script("return window.chainballsLoad")
+    load = browser.script("return chainballsPage.load")
     print("FIGURE first frame %.0f ms after the page was asked for (%s)"
           % (first, ", ".join("%s %.0f" % (k, v) for k, v in sorted(load.items()) if isinstance(v, (int, float)))))
     if not checks.expect(field.wait_for_field(browser, timeout=40) is not None, "the splash gives way to the field"):
@@ -93,10 +95,10 @@ def play(browser, base, checks, shots_dir, prefix):
                   % (seen, blobs, pictures, again))
     save(shots_dir, prefix + "page.png", browser.screenshot())
 
-    browser.script("window.chainballsResetFrames = true;")
+    browser.script("chainballsPage.resetFrames();")
     started = time.monotonic()
     time.sleep(3.0)
-    count, total, worst = browser.script("return window.chainballsFrames")
+    count, total, worst = browser.script("return chainballsPage.frames")
     elapsed = time.monotonic() - started
     if checks.expect(count > 30, "frames counted over %.1f s of play (%d)" % (elapsed, count)):
         print("FIGURE frame time inside the main loop: mean %.2f ms, worst %.0f ms over %d frames (%.0f frames/s)"

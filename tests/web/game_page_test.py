@@ -27,11 +27,11 @@ def score_line_drawn(image):
 
 def play(browser, base, checks, shots_dir):
     browser.load(base + "index.html")
-    if not checks.expect(browser.wait_for("window.chainballsFrames || null", timeout=60) is not None,
+    if not checks.expect(browser.wait_for("window.chainballsPage && chainballsPage.frames || null", timeout=60) is not None,
                          "the game runs its main loop in the page"):
         return
     # The same figure the other engines' page test prints, for the three side by side.
-    first = browser.wait_for("window.chainballsLoad && window.chainballsLoad.firstFrame", timeout=10)
+    first = browser.wait_for("window.chainballsPage && chainballsPage.load.firstFrame", timeout=10)
     if first:
         print("FIGURE first frame %.0f ms after the page was asked for" % first)
     checks.expect(field.wait_for_field(browser) is not None, "the splash gives way to the field")
@@ -45,12 +45,12 @@ def play(browser, base, checks, shots_dir):
     checks.expect(len(field.balls(image)) >= 1, "balls on the field after the splash (%d)" % len(field.balls(image)))
 
     # The frame figures: a stretch of play measured inside the main loop.
-    browser.script("window.chainballsResetFrames = true;")
+    browser.script("chainballsPage.resetFrames();")
     started = time.monotonic()
     time.sleep(0.2)
-    first = browser.script("return window.chainballsFrames")
+    first = browser.script("return chainballsPage.frames")
     time.sleep(3.0)
-    count, total, worst = browser.script("return window.chainballsFrames")
+    count, total, worst = browser.script("return chainballsPage.frames")
     elapsed = time.monotonic() - started
     if checks.expect(count > first[0] >= 0 and count > 30, "frames counted over %.1f s of play (%d)" % (elapsed, count)):
         print("FIGURE frame time inside the main loop: mean %.2f ms, worst %.2f ms over %d frames (%.0f frames/s)"
@@ -83,6 +83,8 @@ SOUND = ("var m = document.getElementById('mute');"
 def space_on_button(browser, checks):
     """Space on the focused Sound button presses it (the game mutes and the button says so),
     and a second Space unmutes: the key is the button's, not the game's."""
+    # The clicks on the field were touches: the tune joins once composed.
+    browser.wait_for("chainballsPage.load.soundStart", timeout=30)
     browser.script("document.getElementById('mute').focus();")
     states = []
     for _ in range(2):
@@ -118,7 +120,7 @@ def play_again(browser, checks, press, press_again, how, ended_shot=None):
     checks.expect(after[:2] == before[:2] and after[2] is True,
                   "after the exit M changes nothing and the Sound button is off (%s, then %s)" % (before, after))
     press_again()
-    running = browser.wait_for("window.chainballsLoad && window.chainballsLoad.firstFrame && "
+    running = browser.wait_for("window.chainballsPage && chainballsPage.load.firstFrame && "
                                "document.getElementById('ended').hidden", timeout=60)
     image = running and field.wait_for_field(browser)
     found = len(field.balls(image)) if image else 0

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""Time that does not pass in the browser: the page hidden for 15 s (behind another tab, where
-the browser sends it no frames) comes back to the field it left, with the tune paused while
-hidden; the WebGL context lost and given back draws the same field again. No console error.
+"""The tune joins the game: the first frame does not wait for the composer, and the sound
+starts only once the tune is in and the page has been touched. Time that does not pass in
+the browser: the page hidden for 15 s (behind another tab, where the browser sends it no
+frames) comes back to the field it left, with the tune paused while hidden; the WebGL context
+lost and given back draws the same field again. No console error.
 Usage: pause_page_test.py <build/web folder> [<folder for screenshots>]"""
 import os
 import sys
@@ -33,6 +35,22 @@ RECORD_AUDIO = """
 
 AUDIO = ("var c = window.chainballsTestContexts || [];"
          "return c.length ? [c[c.length - 1].state, c[c.length - 1].currentTime] : null;")
+
+
+def tune_joins(browser, site, checks):
+    """The composer held back: the game runs without its tune; once the tune is in, no sound
+    before a touch; a touch on the page (not the game) starts it."""
+    load = browser.script("return chainballsPage.load")
+    checks.expect("tuneIn" not in load, "the game's first frame comes before the tune (%s)" % sorted(load))
+    site.release()
+    tune_in = browser.wait_for("chainballsPage.load.tuneIn", timeout=60)
+    browser.next_frames(3)
+    before = browser.script(AUDIO)
+    browser.click_canvas(5, 5, element_id="howto")
+    started = browser.wait_for("chainballsPage.load.soundStart", timeout=10)
+    after = browser.script(AUDIO)
+    checks.expect(tune_in and before is None and started and after is not None and after[0] == "running",
+                  "with the tune in, no audio before a touch (%s); a touch starts the tune (%s)" % (before, after))
 
 
 def field_area(browser):
@@ -107,15 +125,17 @@ def lose_context(browser, checks, shots_dir):
 def main():
     folder, shots_dir = field.page_arguments()
     checks = Checks()
-    with chromium.serve(folder) as base:
+    with chromium.serve_site(folder) as site:
+        site.held = {"tune.wasm"}
         with chromium.Browser(pixel_ratio=1, flags=["--autoplay-policy=no-user-gesture-required"]) as browser:
             browser.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": RECORD_AUDIO})
-            browser.load(base + "index.html")
+            browser.load(site.base + "index.html")
             deadline = time.monotonic() + 60
-            while time.monotonic() < deadline and not browser.script("return window.chainballsFrames || null"):
+            while time.monotonic() < deadline and not browser.script("return window.chainballsPage && chainballsPage.frames || null"):
                 time.sleep(0.2)
-            if checks.expect(browser.script("return window.chainballsFrames || null") is not None,
+            if checks.expect(browser.script("return window.chainballsPage && chainballsPage.frames || null") is not None,
                              "the game runs its main loop in the page"):
+                tune_joins(browser, site, checks)
                 checks.expect(field.wait_for_field(browser) is not None, "the splash gives way to the field")
                 hide_and_show(browser, checks)
                 lose_context(browser, checks, shots_dir)

@@ -213,7 +213,7 @@ def cache_contents(b):
 
 
 def started(b, timeout=60):
-    return b.wait_for("window.chainballsLoad && window.chainballsLoad.firstFrame", timeout=timeout)
+    return b.wait_for("window.chainballsPage && chainballsPage.load.firstFrame", timeout=timeout)
 
 
 # ---- portrait -----------------------------------------------------------------------------
@@ -269,7 +269,7 @@ def first_visit(b, site, shots_dir, checks):
     while time.monotonic() < deadline:
         sample = b.script("var l = document.getElementById('loading'), bar = document.querySelector('#bar > div');"
                           "return [!l.hidden, l.querySelector('h1').textContent, parseFloat(bar.style.width) || 0,"
-                          "        document.getElementById('status').textContent, !!window.chainballsFrames];")
+                          "        document.getElementById('status').textContent, !!(window.chainballsPage && chainballsPage.frames)];")
         samples.append(sample)
         if not shot_taken and 30 < sample[2] < 70:
             save(shots_dir, "phone-loading.png", b.screenshot())
@@ -287,7 +287,7 @@ def first_visit(b, site, shots_dir, checks):
         print("      status: %r" % b.script("return document.getElementById('status').textContent"))
         return
     at_field = wait_for_field(b)
-    times = b.script("return window.chainballsLoad")
+    times = b.script("return chainballsPage.load")
     moved = b.script("return performance.getEntriesByType('resource').reduce(function (sum, e) {"
                      "  return sum + e.transferSize; }, 0)")
     b.line()
@@ -297,9 +297,11 @@ def first_visit(b, site, shots_dir, checks):
           "%.2f s, tune composed in the worker %.2f to %.2f s"
           % (moved, times["script"] / 1000, times["checked"] / 1000, times["downloaded"] / 1000,
              times["composeStart"] / 1000, times["composeEnd"] / 1000))
-    print("FIGURE   program ready (compiled, pictures decoded, tune in) at %.2f s, its first frame at %.2f s, "
-          "the field (after the 4-s splash) at %s s" % (times["runtimeReady"] / 1000, times["firstFrame"] / 1000,
-                                                        "%.2f" % (at_field / 1000) if at_field else "?"))
+    print("FIGURE   program ready (compiled, pictures decoded) at %.2f s, its first frame at %.2f s, the tune in "
+          "at %s s, the field (after the 4-s splash) at %s s"
+          % (times["runtimeReady"] / 1000, times["firstFrame"] / 1000,
+             "%.2f" % (times["tuneIn"] / 1000) if "tuneIn" in times else "?",
+             "%.2f" % (at_field / 1000) if at_field else "?"))
     print("FIGURE   longest gap between the page's frames while loading: %.0f ms while the tune was composed, "
           "%.0f ms otherwise" % (times["longestPageFrameWhileComposing"], times["longestPageFrameOtherwise"]))
 
@@ -315,6 +317,8 @@ def check_mute(b, checks):
                         "return [m.textContent, m.getAttribute('aria-pressed'),"
                         "        window.AL && AL.currentCtx ? AL.currentCtx.gain.gain.value : null];")
 
+    # The taps on the field were touches: the tune joins once composed.
+    b.wait_for("chainballsPage.load.soundStart", timeout=30)
     left, top, width, height = b.rect("mute")
     b.tap(left + width / 2, top + height / 2)
     b.next_frames(3)
@@ -487,20 +491,20 @@ def check_rules(b, checks):
 def composition_figure(b, checks):
     """The main loop's worst frame while the worker composes the tune again, beside a stretch
     of the same length without."""
-    b.script("window.chainballsResetFrames = true;")
+    b.script("chainballsPage.resetFrames();")
     b.next_frames(2)
     started_at = time.monotonic()
     size = b.driver.execute_async_script(
-        "var done = arguments[0]; window.chainballsResetFrames = true;"
-        "chainballsPage.composeTune().then(function (n) { done([n, window.chainballsFrames]); },"
+        "var done = arguments[0]; chainballsPage.resetFrames();"
+        "chainballsPage.composeTune().then(function (n) { done([n, chainballsPage.frames]); },"
         "                                  function (e) { done(String(e)); });")
     took = time.monotonic() - started_at
     if not checks.expect(isinstance(size, list) and size[0] > 1000000, "the worker composes the tune (%s)" % (size,)):
         return
     during = size[1]
-    b.script("window.chainballsResetFrames = true;")
+    b.script("chainballsPage.resetFrames();")
     time.sleep(took)
-    quiet = b.script("return window.chainballsFrames")
+    quiet = b.script("return chainballsPage.frames")
     print("FIGURE main loop while the worker composes the tune (%.1f s): worst frame %.1f ms over %d frames; "
           "the same stretch without: worst %.1f ms over %d frames" % (took, during[2], during[0], quiet[2], quiet[0]))
 

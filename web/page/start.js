@@ -8,9 +8,8 @@ import {DownloadError, download, downloadData, filesFor, keep, kept, progress} f
 import {composeTune} from './compose.js';
 import {enableControls, showEnded, showMuted, startControls} from './controls.js';
 
-// The load's moments and the page's longest frames, for the page's tests.
+// The load's moments and the page's longest frames, for the page's tests (chainballsPage).
 const times = {};
-window.chainballsLoad = times;
 let composing = false;
 
 // ---- What this browser must have, before anything large is downloaded ----
@@ -61,9 +60,11 @@ const couldNotDownload = (failure) => {
 
 // ---- The game ----
 
-const gameStarted = (now) => {
+// The program's first frame is on the screen (Module.page.shown).
+const gameStarted = () => {
+  if (times.firstFrame) return;
   markStarted();
-  times.firstFrame = now;
+  times.firstFrame = performance.now();
   document.getElementById('loading').hidden = true;
   fit();
   enableControls();
@@ -81,7 +82,6 @@ const watchFrames = () => {
     const key = composing ? 'longestPageFrameWhileComposing' : 'longestPageFrameOtherwise';
     times[key] = Math.max(times[key], now - last);
     last = now;
-    if (window.chainballsFrames && !times.firstFrame) gameStarted(now);
     if ((!times.firstFrame || composing) && !hasFailed()) requestAnimationFrame(frame);
   };
   frame(last);
@@ -97,46 +97,139 @@ const runScript = (bytes) => new Promise((resolve, reject) => {
 
 const isPicture = (name) => /\.(png|jpe?g)$/i.test(name);
 
-// The browser decodes a packaged picture into a canvas, where the program finds it by name.
-// It runs before emscripten's own picture plugin, which it follows but for the canvas: the
-// program reads every picture back, and a canvas kept for reading is not on the GPU, where
-// each read-back would cost tens of milliseconds.
-const picturePlugin = (program) => ({
-  canHandle: isPicture,
-  handle: (bytes, name, onload, onerror) => {
-    const type = /\.png$/i.test(name) ? 'image/png' : 'image/jpeg';
-    const url = URL.createObjectURL(new Blob([bytes], {type}));
-    const img = new Image();
-    img.onload = () => {
-      URL.revokeObjectURL(url);
-      const picture = document.createElement('canvas');
-      picture.width = img.width;
-      picture.height = img.height;
-      picture.getContext('2d', {willReadFrequently: true}).drawImage(img, 0, 0);
-      program.preloadedImages[name] = picture;
-      onload(bytes);
-    };
-    img.onerror = () => {
-      URL.revokeObjectURL(url);
-      onerror();
-    };
-    img.src = url;
-  },
+// The browser decodes the packaged pictures in a worker (createImageBitmap, then the pixels
+// read back from an OffscreenCanvas), and the program finds each by name among
+// preloadedImages as a canvas that hands out those pixels. This runs before emscripten's own
+// picture plugin, which it replaces: neither the decoding nor the read-back holds the page's
+// thread. A browser without OffscreenCanvas decodes off the thread and reads back on it.
+const DECODER = `onmessage = async ({data: {id, bytes, type}}) => {
+  try {
+    const bitmap = await createImageBitmap(new Blob([bytes], {type}));
+    const {width, height} = bitmap;
+    const context = new OffscreenCanvas(width, height).getContext('2d', {willReadFrequently: true});
+    context.drawImage(bitmap, 0, 0);
+    bitmap.close();
+    const pixels = context.getImageData(0, 0, width, height).data.buffer;
+    postMessage({id, width, height, pixels}, [pixels]);
+  } catch (e) {
+    postMessage({id, error: String(e)});
+  }
+};`;
+
+// A canvas as the program reads it back (emscripten_get_preloaded_image_data).
+const pixelsAsCanvas = (width, height, pixels) => ({
+  width,
+  height,
+  getContext: () => ({getImageData: () => ({width, height, data: new Uint8ClampedArray(pixels)})}),
 });
 
-// The game starts once the tune is in its data folder, where it reads Sounds/back.wav.
-const holdForTune = (program, tune) => {
-  program.addRunDependency('tune');
-  tune.then((wav) => {
-    program.FS_createPath('/', 'Sounds', true, true);
-    program.FS_createDataFile('/Sounds', 'back.wav', new Uint8Array(wav), true, false, true);
-  }, (why) => {
-    console.warn(`chainballs: the tune could not be composed: ${why}`);
-  }).then(() => {
-    times.tuneIn = performance.now();
-    program.removeRunDependency('tune');
+const decodeOnThePage = async (bytes, type) => {
+  const bitmap = await createImageBitmap(new Blob([bytes], {type}));
+  const picture = document.createElement('canvas');
+  picture.width = bitmap.width;
+  picture.height = bitmap.height;
+  picture.getContext('2d', {willReadFrequently: true}).drawImage(bitmap, 0, 0);
+  bitmap.close();
+  return picture;
+};
+
+const pictureDecoder = () => {
+  if (typeof OffscreenCanvas === 'undefined') return decodeOnThePage;
+  const worker = new Worker(URL.createObjectURL(new Blob([DECODER], {type: 'text/javascript'})));
+  const waiting = new Map();
+  let next = 0;
+  worker.onmessage = ({data}) => {
+    const {resolve, reject} = waiting.get(data.id);
+    waiting.delete(data.id);
+    if (data.error) reject(new Error(data.error));
+    else resolve(pixelsAsCanvas(data.width, data.height, data.pixels));
+  };
+  return (bytes, type) => new Promise((resolve, reject) => {
+    const id = next++;
+    waiting.set(id, {resolve, reject});
+    // A copy: the packaged file keeps its bytes.
+    const copy = bytes.slice();
+    worker.postMessage({id, bytes: copy, type}, [copy.buffer]);
   });
 };
+
+const picturePlugin = (program) => {
+  const decode = pictureDecoder();
+  return {
+    canHandle: isPicture,
+    handle: (bytes, name, onload, onerror) => {
+      decode(bytes, /\.png$/i.test(name) ? 'image/png' : 'image/jpeg').then((picture) => {
+        program.preloadedImages[name] = picture;
+        onload(bytes);
+      }, (why) => {
+        console.warn(`chainballs: ${name}: ${why}`);
+        onerror();
+      });
+    },
+  };
+};
+
+// The game starts without its tune; the tune joins it (Sounds/back.wav, where the game reads
+// it) once composed and once the player has touched the page or pressed a key: a browser lets
+// sound start only then, and an audio context is costly to make.
+const touched = new Promise((resolve) => {
+  const kinds = ['pointerdown', 'pointerup', 'touchend', 'keydown', 'click'];
+  const heard = () => {
+    // Browsers grant sound on some of these only (a touch counts once lifted).
+    if (navigator.userActivation && !navigator.userActivation.isActive) return;
+    for (const kind of kinds) window.removeEventListener(kind, heard, true);
+    resolve();
+  };
+  // Before the program's own listeners, so a first key or tap meets the sound started.
+  for (const kind of kinds) window.addEventListener(kind, heard, true);
+});
+
+const tuneIn = (program, tune) => tune.then((wav) => {
+  program.FS_createPath('/', 'Sounds', true, true);
+  program.FS_createDataFile('/Sounds', 'back.wav', new Uint8Array(wav), true, false, true);
+}, (why) => {
+  console.warn(`chainballs: the tune could not be composed: ${why}`);
+}).then(() => {
+  times.tuneIn = performance.now();
+});
+
+// The tune goes in once the program's files can be written (preRun); the game's sound starts
+// once it is in and the page has been touched (Module.page.soundLater).
+const joinTune = (program, tune) => {
+  let filesReady;
+  const ready = new Promise((resolve) => {
+    filesReady = resolve;
+  }).then(() => tuneIn(program, tune));
+  program.preRun = [filesReady];
+  program.page.soundLater = (start) => {
+    ready.then(() => touched).then(() => {
+      if (hasFailed()) return;
+      times.soundStart = performance.now();
+      start();
+    });
+  };
+};
+
+// What the page's tests read and ask (window.chainballsPage, the page's one global): the
+// load's moments, the main loop's figures and a fresh count of them, the layout's rules, the
+// build, and the tune composed once more while the game runs (its size).
+const figures = {
+  load: times,
+  // [frames, their total ms, the worst ms] inside the main loop, once it runs.
+  frames: null,
+  freshCount: false,
+  resetFrames: () => {
+    figures.freshCount = true;
+  },
+  layout,
+  pickScale,
+  build: BUILD.id,
+  composeTune: async () => {
+    const [script, composer] = await Promise.all([download('tune.js'), download('tune.wasm')]);
+    return (await composeTune(script, composer)).byteLength;
+  },
+};
+window.chainballsPage = figures;
 
 // The page's side of the contract with the program (web/page_library.js).
 const pageFor = (scale) => ({
@@ -148,11 +241,12 @@ const pageFor = (scale) => ({
   report,
   muted: showMuted,
   ended: showEnded,
+  shown: gameStarted,
   // The main loop's figures; true asks the program to count afresh.
   frames: (count, totalMs, worstMs) => {
-    window.chainballsFrames = [count, totalMs, worstMs];
-    if (!window.chainballsResetFrames) return false;
-    window.chainballsResetFrames = false;
+    figures.frames = [count, totalMs, worstMs];
+    if (!figures.freshCount) return false;
+    figures.freshCount = false;
     return true;
   },
 });
@@ -160,8 +254,6 @@ const pageFor = (scale) => ({
 const startGame = (files, tune) => {
   if (hasFailed()) return;
   const {scale} = files.data;
-  canvas.width = CLIENT_W * scale;
-  canvas.height = CLIENT_H * scale;
   times.downloaded = performance.now();
   const program = {
     canvas,
@@ -181,7 +273,7 @@ const startGame = (files, tune) => {
     },
   };
   program.preloadPlugins = [picturePlugin(program)];
-  program.preRun = [() => holdForTune(program, tune)];
+  joinTune(program, tune);
   // emscripten's program and the data's loader find their settings in the global `Module`.
   window.Module = program;
   runScript(files.data.loader).then(() => runScript(files.program)).catch(() => {
@@ -217,15 +309,32 @@ const tuneFor = (kept) => {
     });
 };
 
+// The drawing buffer at the size the canvas is shown in device pixels, as the program keeps
+// it, before any context is made: a live context resized costs a new buffer.
+const sizeCanvas = (scale) => {
+  const box = canvas.getBoundingClientRect();
+  const ratio = window.devicePixelRatio || 1;
+  const [w, h] = box.width > 0 && box.height > 0 ? [Math.round(box.width * ratio), Math.round(box.height * ratio)]
+                                                 : [CLIENT_W * scale, CLIENT_H * scale];
+  if (canvas.width !== w) canvas.width = w;
+  if (canvas.height !== h) canvas.height = h;
+};
+
+// Once the loading screen is on the screen.
+const afterPaint = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+
 const load = async (firstPlace) => {
   times.script = performance.now();
+  const scale = pickScale(firstPlace.width, window.devicePixelRatio || 1);
+  // Making the WebGL context takes a while: the loading screen shows first.
+  await afterPaint();
+  sizeCanvas(scale);
   const lacking = missing();
   times.checked = performance.now();
   if (lacking) {
     fail(lacking);
     return;
   }
-  const scale = pickScale(firstPlace.width, window.devicePixelRatio || 1);
   const keptTune = await kept(TUNE);
   const files = filesFor(scale).filter((name) => !keptTune || !name.startsWith('tune.'));
   progress.total = files.reduce((sum, name) => sum + (BUILD.files[name] || 0), 0);
@@ -244,17 +353,5 @@ const load = async (firstPlace) => {
 watchErrors();
 startControls();
 const firstPlace = startLayout();
-
-// For the page's tests: the layout's rules, the build, and the tune composed once more while
-// the game runs (its size).
-window.chainballsPage = {
-  layout,
-  pickScale,
-  build: BUILD.id,
-  composeTune: async () => {
-    const [script, composer] = await Promise.all([download('tune.js'), download('tune.wasm')]);
-    return (await composeTune(script, composer)).byteLength;
-  },
-};
 
 load(firstPlace);

@@ -11,6 +11,8 @@ int chainballs_page_context(void);
 int chainballs_page_report(const char* line);
 // The game's mute state, whenever it changes.
 void chainballs_page_muted(int muted);
+// The first frame is drawn (the browser shows it as the frame's callback returns).
+void chainballs_page_shown(void);
 // The form closed: the game is over.
 void chainballs_page_ended(void);
 // The loop's figures: frames, their total and their worst time in ms. 1 when the page asks
@@ -18,4 +20,7 @@ void chainballs_page_ended(void);
 int chainballs_page_frames(double frames, double totalMs, double worstMs);
 // 1 where the device has no hover (a touch screen).
 int chainballs_page_no_hover(void);
+// 1 when the page will call `start` once the game's sound may start (the tune is in its
+// folder and the player has touched the page); 0 when it has no say.
+int chainballs_page_sound_later(void (*start)(void));
 }

@@ -108,6 +108,10 @@ void WebBackend::iterate(void* self) {
     chainballs_page_ended();  // the exit button: the page says how to play again
     return;
   }
+  if (!b->shown_) {
+    b->shown_ = true;
+    chainballs_page_shown();  // the browser shows the frame as this callback returns
+  }
   b->publishFrameTime(hiresSeconds() - start);
 }
 

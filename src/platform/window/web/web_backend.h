@@ -57,6 +57,7 @@ class WebBackend final : public WindowBackend {
   std::deque<InputEvent> queue_;
   std::function<bool()> tick_;
   bool running_ = false, hidden_ = false, lost_ = false;
+  bool shown_ = false;  // the page knows the first frame is on the screen
   // Time spent inside the loop per frame, for the page's figures.
   long frames_ = 0;
   double frameTotal_ = 0, frameWorst_ = 0;
