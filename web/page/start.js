@@ -260,7 +260,18 @@ const startGame = (files, tune) => {
     page: pageFor(scale),
     // The game reads the tune itself; the pictures are decoded by the browser as they load.
     noAudioDecoding: true,
-    wasmBinary: files.wasm,
+    // The program compiled while the rest downloads (off the page's thread), instantiated
+    // without holding it.
+    instantiateWasm: (imports, done) => {
+      files.wasm.then((module) => WebAssembly.instantiate(module, imports)).then((instance) => {
+        times.instantiated = performance.now();
+        done(instance);
+      }, (why) => {
+        console.error(why);
+        fail('chainballs could not start in this browser; reload the page to try again.');
+      });
+      return {};
+    },
     getPreloadedPackage: () => files.data.data,
     onRuntimeInitialized: () => {
       times.runtimeReady = performance.now();
@@ -346,8 +357,12 @@ const load = async (firstPlace) => {
   tune.catch((failure) => {
     if (failure instanceof DownloadError) couldNotDownload(failure);
   });
-  Promise.all([download('chainballs.js'), download('chainballs.wasm'), downloadData(scale)])
-    .then(([program, wasm, data]) => startGame({program, wasm, data}, tune), couldNotDownload);
+  const wasm = download('chainballs.wasm');
+  // Compiled once its bytes are in (and checked).
+  const compiled = wasm.then((bytes) => WebAssembly.compile(bytes));
+  compiled.catch(() => {});
+  Promise.all([download('chainballs.js'), wasm, downloadData(scale)])
+    .then(([program, , data]) => startGame({program, wasm: compiled, data}, tune), couldNotDownload);
 };
 
 watchErrors();
