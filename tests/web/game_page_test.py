@@ -27,8 +27,8 @@ def score_line_drawn(image):
 
 def play(browser, base, checks, shots_dir):
     browser.load(base + "index.html")
-    if not checks.expect(browser.wait_for("window.chainballsPage && chainballsPage.frames || null", timeout=60) is not None,
-                         "the game runs its main loop in the page"):
+    running = browser.wait_for("window.chainballsPage && chainballsPage.frames || null", timeout=60)
+    if not checks.expect(running is not None, "the game runs its main loop in the page"):
         return
     # The same figure the other engines' page test prints, for the three side by side.
     first = browser.wait_for("window.chainballsPage && chainballsPage.load.firstFrame", timeout=10)

@@ -130,11 +130,8 @@ def main():
         with chromium.Browser(pixel_ratio=1, flags=["--autoplay-policy=no-user-gesture-required"]) as browser:
             browser.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": RECORD_AUDIO})
             browser.load(site.base + "index.html")
-            deadline = time.monotonic() + 60
-            while time.monotonic() < deadline and not browser.script("return window.chainballsPage && chainballsPage.frames || null"):
-                time.sleep(0.2)
-            if checks.expect(browser.script("return window.chainballsPage && chainballsPage.frames || null") is not None,
-                             "the game runs its main loop in the page"):
+            running = browser.wait_for("window.chainballsPage && chainballsPage.frames || null", timeout=60)
+            if checks.expect(running is not None, "the game runs its main loop in the page"):
                 tune_joins(browser, site, checks)
                 checks.expect(field.wait_for_field(browser) is not None, "the splash gives way to the field")
                 hide_and_show(browser, checks)

@@ -269,7 +269,8 @@ def first_visit(b, site, shots_dir, checks):
     while time.monotonic() < deadline:
         sample = b.script("var l = document.getElementById('loading'), bar = document.querySelector('#bar > div');"
                           "return [!l.hidden, l.querySelector('h1').textContent, parseFloat(bar.style.width) || 0,"
-                          "        document.getElementById('status').textContent, !!(window.chainballsPage && chainballsPage.frames)];")
+                          "        document.getElementById('status').textContent,"
+                          "        !!(window.chainballsPage && chainballsPage.frames)];")
         samples.append(sample)
         if not shot_taken and 30 < sample[2] < 70:
             save(shots_dir, "phone-loading.png", b.screenshot())

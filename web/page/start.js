@@ -331,8 +331,11 @@ const sizeCanvas = (scale) => {
   if (canvas.height !== h) canvas.height = h;
 };
 
-// Once the loading screen is on the screen.
-const afterPaint = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+// Once the loading screen is on the screen (a hidden page paints nothing: at once).
+const afterPaint = () => new Promise((resolve) => {
+  if (document.visibilityState === 'hidden') setTimeout(resolve, 0);
+  else requestAnimationFrame(() => setTimeout(resolve, 0));
+});
 
 const load = async (firstPlace) => {
   times.script = performance.now();
