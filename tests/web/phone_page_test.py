@@ -27,6 +27,7 @@ from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.common.action_chains import ActionChains
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import builds  # noqa: E402
 import chromium  # noqa: E402
 import field  # noqa: E402
 import game_page_test  # noqa: E402
@@ -372,16 +373,8 @@ def silent_line_visit(b, site, checks):
 
 
 def new_build(b, site, site_dir, checks):
-    """The same files under a new build's id: the next visit online keeps only the new cache."""
-    old = b.script("return chainballsPage.build")
-    new = old[::-1]
-    modules = [os.path.join("page", name) for name in os.listdir(os.path.join(site_dir, "page"))]
-    for name in ["index.html", "sw.js"] + modules:
-        path = os.path.join(site_dir, name)
-        with open(path, encoding="utf-8") as f:
-            text = f.read()
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text.replace(old, new))
+    """A new build laid over the site: the next visit online keeps only the new cache."""
+    new = builds.lay_new_build(site_dir, "portrait")
     b.load(site.base + "index.html")
     wanted = "chainballs-" + new
     deadline = time.monotonic() + 30

@@ -3,10 +3,11 @@
 // with the program (web/page_library.js reads it).
 import {BUILD, CLIENT_H, CLIENT_W, WEBGL} from './facts.js';
 import {canvas, fit, layout, pickScale, startLayout} from './layout.js';
-import {fail, failUnexpectedly, hasFailed, markStarted, report, showStatus, watchErrors} from './lines.js';
-import {DownloadError, download, downloadData, filesFor, keep, kept, progress} from './downloads.js';
-import {composeTune} from './compose.js';
-import {enableControls, showEnded, showMuted, startControls} from './controls.js';
+import {downloadFailed, fail, failUnexpectedly, hasFailed, markStarted, note, report, showStatus, tuneFailed,
+  watchErrors} from './lines.js';
+import {DownloadError, bytesOf, download, downloadData, filesFor, keep, keepForOffline, kept, progress} from './downloads.js';
+import {composeTune, isTune} from './compose.js';
+import {enableControls, showEnded, showMuted, showNoSound, startControls} from './controls.js';
 
 // The load's moments and the page's longest frames, for the page's tests.
 const times = {};
@@ -52,11 +53,15 @@ const showProgress = () => {
 };
 progress.onChange = showProgress;
 
-const couldNotDownload = (failure) => {
-  console.error(failure);
-  const file = failure instanceof DownloadError ? failure.file : 'the game';
-  fail(`Could not download ${file}${navigator.onLine === false ? ' (this device is offline)' : ''}, ` +
-       'reload to try again.');
+// Once the service worker has the whole game kept, the browser is asked to keep it for good;
+// where it could not be kept and no older build plays offline, the player hears it.
+const heardOfKeeping = (said) => {
+  if (said.kept) {
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+  } else if (!said.older) {
+    note(said.why === 'quota' ? 'This browser has no room to keep chainballs, so the next visit needs the network.'
+                              : 'chainballs could not be kept on this device, so the next visit needs the network.');
+  }
 };
 
 // ---- The game ----
@@ -67,9 +72,7 @@ const gameStarted = (now) => {
   document.getElementById('loading').hidden = true;
   fit();
   enableControls();
-  if (navigator.serviceWorker && window.isSecureContext) {
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn(`chainballs: no offline copy: ${e}`));
-  }
+  keepForOffline(heardOfKeeping);
 };
 
 // The page's frames while it loads: the longest gap between two of them while the tune is
@@ -124,14 +127,16 @@ const picturePlugin = (program) => ({
   },
 });
 
-// The game starts once the tune is in its data folder, where it reads Sounds/back.wav.
+// The game starts once the tune is in its data folder, where it reads Sounds/back.wav; without
+// it, silent, the page saying why.
 const holdForTune = (program, tune) => {
   program.addRunDependency('tune');
   tune.then((wav) => {
     program.FS_createPath('/', 'Sounds', true, true);
     program.FS_createDataFile('/Sounds', 'back.wav', new Uint8Array(wav), true, false, true);
   }, (why) => {
-    console.warn(`chainballs: the tune could not be composed: ${why}`);
+    tuneFailed(why instanceof DownloadError ? `${why.file} did not arrive` : why, 'Sounds/back.wav');
+    showNoSound();
   }).then(() => {
     times.tuneIn = performance.now();
     program.removeRunDependency('tune');
@@ -185,7 +190,7 @@ const startGame = (files, tune) => {
   // emscripten's program and the data's loader find their settings in the global `Module`.
   window.Module = program;
   runScript(files.data.loader).then(() => runScript(files.program)).catch(() => {
-    fail('chainballs could not start in this browser; reload the page to try again.');
+    fail('chainballs could not start in this browser. Try a current Chrome, Firefox, Safari or Edge.');
   });
 };
 
@@ -199,7 +204,7 @@ const TUNE = 'tune.wav';
 // hardly answers, skips the wait.
 const tuneFor = (kept) => {
   if (kept) return Promise.resolve(kept);
-  return Promise.all([download('tune.js', {priority: 'high'}), download('tune.wasm', {priority: 'high'})])
+  return Promise.all([download(BUILD.composer.script, {priority: 'high'}), download(BUILD.composer.binary, {priority: 'high'})])
     .then(([script, composer]) => {
       times.composeStart = performance.now();
       composing = true;
@@ -226,19 +231,18 @@ const load = async (firstPlace) => {
     return;
   }
   const scale = pickScale(firstPlace.width, window.devicePixelRatio || 1);
-  const keptTune = await kept(TUNE);
-  const files = filesFor(scale).filter((name) => !keptTune || !name.startsWith('tune.'));
-  progress.total = files.reduce((sum, name) => sum + (BUILD.files[name] || 0), 0);
+  const keptTune = await kept(TUNE, isTune);
+  progress.total = bytesOf(filesFor(scale, !keptTune));
   showProgress();
   watchFrames();
   const tune = tuneFor(keptTune);
   // Every file is needed: one that cannot arrive is said at once. A tune the composer could
   // not make leaves the game silent, not stopped.
   tune.catch((failure) => {
-    if (failure instanceof DownloadError) couldNotDownload(failure);
+    if (failure instanceof DownloadError) downloadFailed(failure);
   });
-  Promise.all([download('chainballs.js'), download('chainballs.wasm'), downloadData(scale)])
-    .then(([program, wasm, data]) => startGame({program, wasm, data}, tune), couldNotDownload);
+  Promise.all([download(BUILD.program.script), download(BUILD.program.binary), downloadData(scale)])
+    .then(([program, wasm, data]) => startGame({program, wasm, data}, tune), downloadFailed);
 };
 
 watchErrors();
@@ -252,7 +256,7 @@ window.chainballsPage = {
   pickScale,
   build: BUILD.id,
   composeTune: async () => {
-    const [script, composer] = await Promise.all([download('tune.js'), download('tune.wasm')]);
+    const [script, composer] = await Promise.all([download(BUILD.composer.script), download(BUILD.composer.binary)]);
     return (await composeTune(script, composer)).byteLength;
   },
 };
