@@ -78,6 +78,13 @@ class _QuietHandler(web_host.Handler):
         return body
 
 
+class _Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A browser that gave up on an answer (a page late on purpose, a visit left) is no fault.
+        if not isinstance(sys.exc_info()[1], (BrokenPipeError, ConnectionResetError)):
+            super().handle_error(request, client_address)
+
+
 class Site:
     """A folder served on 127.0.0.1: base (its address), requests (every path asked for),
     offline (set to drop every connection unanswered), head_script (a script put first in
@@ -110,7 +117,7 @@ class Site:
 def serve_site(folder, compress=False):
     """Serves folder on 127.0.0.1 at a free port; yields its Site. compress: gzip what the
     project's web host does (scripts/web_host.py) for browsers that accept it."""
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(_QuietHandler, directory=folder))
+    server = _Server(("127.0.0.1", 0), functools.partial(_QuietHandler, directory=folder))
     server.site = Site("http://127.0.0.1:%d/" % server.server_address[1])
     server.site.compress = compress
     thread = threading.Thread(target=server.serve_forever, daemon=True)

@@ -430,7 +430,7 @@ def missing_file(b, site, checks):
     time.sleep(0.5)
     later = b.script("return document.getElementById('status').textContent")
     page = b.script("return document.body.innerText")
-    checks.expect(said == "Could not download chainballs.wasm, reload to try again." and later == said
+    checks.expect(said == "Could not download chainballs.wasm: the server has not got it (HTTP 404). Try again later." and later == said
                   and not any(w in page for w in ("Aborted", "RuntimeError", "emscripten", "ASSERTIONS")),
                   "a missing file is said in one line that a later error leaves alone (%r, then %r)" % (said, later))
 
