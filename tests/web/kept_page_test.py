@@ -67,6 +67,12 @@ const [address, done] = arguments;
 """
 
 
+# Counts the page's requests to keep its storage for good.
+PERSIST_SPY = ("(function (s) { if (!s) return; var ask = s.persist.bind(s);"
+               " s.persist = function () { window.persistAsked = (window.persistAsked || 0) + 1; return ask(); }; })"
+               "(navigator.storage);")
+
+
 def kept_files(b):
     return b.driver.execute_async_script(READ_CACHES)
 
@@ -234,11 +240,16 @@ def update(site_dir, shots_dir, checks):
     with chromium.serve_site(site_dir, compress=True) as site, chromium.Browser() as b:
         b.emulate_phone(390, 844, 3)
         old = builds.build_id(site_dir)
+        site.head_script = PERSIST_SPY
         visit(b, site)
         if not plays(b, checks, "the first build"):
             return
         worker_active(b)
         wait_until_kept(b, old, ("chainballs.wasm", "chainballs-2x.data", "index.html"))
+        checks.expect(b.wait_for("window.persistAsked", timeout=10) == 1,
+                      "once the game is kept the browser is asked to keep it for good (asked %s times)"
+                      % b.script("return window.persistAsked"))
+        site.head_script = None
 
         # Half laid: the new page and worker on the host, the program and pictures not yet.
         new = builds.lay_new_build(site_dir, "half")
@@ -280,12 +291,14 @@ def storage_refused(site_dir, shots_dir, checks):
     with chromium.serve_site(site_dir, compress=True) as site, chromium.Browser() as b:
         b.emulate_phone(390, 844, 3)
         b.cdp("Storage.overrideQuotaForOrigin", {"origin": site.base.rstrip("/"), "quotaSize": 1000000})
+        site.head_script = PERSIST_SPY
         visit(b, site)
         plays(b, checks, "storage of 1 MB")
         said = b.wait_for("document.getElementById('note').textContent", timeout=40)
         save(shots_dir, "kept-no-room.png", b.screenshot())
-        checks.expect(said == "This browser has no room to keep chainballs, so the next visit needs the network.",
-                      "storage of 1 MB: the player is told (%r)" % said)
+        checks.expect(said == "This browser has no room to keep chainballs, so the next visit needs the network."
+                      and not b.script("return window.persistAsked"),
+                      "storage of 1 MB: the player is told (%r), nothing asked to be kept for good" % said)
 
 
 def main():
