@@ -5,7 +5,6 @@ line, no line. Nothing is downloaded: chromium-driver and python3-selenium are D
 import base64
 import contextlib
 import functools
-import gzip
 import http.server
 import os
 import shutil
@@ -24,6 +23,8 @@ from selenium.webdriver.common.by import By
 # The game's client area in client pixels, from the header the C++ code reads.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
 from client_size import CLIENT_H, CLIENT_W  # noqa: E402,F401
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "scripts"))
+import web_host  # noqa: E402
 
 # WebGL 2 runs on SwiftShader; everything that would reach the network is off.
 FLAGS = [
@@ -34,12 +35,8 @@ FLAGS = [
 ]
 
 
-class _QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript",
-                      ".webmanifest": "application/manifest+json"}
-    # What a common web host compresses when the browser accepts it (not the data packages).
-    compressed_types = ("text/html", "text/javascript", "application/wasm", "application/manifest+json")
+class _QuietHandler(web_host.Handler):
+    """The project's web host (scripts/web_host.py) with the tests' faults."""
 
     def log_message(self, *args):
         pass
@@ -60,37 +57,42 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
         if self.path.split("?")[0].lstrip("/") in site.held:
             site.released.wait()
         site.requests.append(self.path)
-        path = self.translate_path(self.path)
-        kind = self.guess_type(path)
-        if site.head_script and kind == "text/html" and os.path.isfile(path):
-            # A script of the test's own, run before the page's.
-            with open(path, "rb") as f:
-                body = f.read().replace(b"<head>", b"<head><script>" + site.head_script.encode() + b"</script>", 1)
-            self.send_response(200)
-            self.send_header("Content-Type", kind)
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
-            return
-        if (site.compress and kind in self.compressed_types and os.path.isfile(path)
-                and "gzip" in self.headers.get("Accept-Encoding", "")):
-            with open(path, "rb") as f:
-                body = gzip.compress(f.read(), 6)
-            self.send_response(200)
-            self.send_header("Content-Type", kind)
-            self.send_header("Content-Encoding", "gzip")
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
+        fault = site.faults.get(self.path.split("?")[0].lstrip("/") or "index.html")
+        if isinstance(fault, (int, float)) and not isinstance(fault, bool):
+            time.sleep(fault)
+        elif fault == "missing":
+            self.send_error(404)
             return
         super().do_GET()
+
+    def compressing(self):
+        return self.server.site.compress
+
+    def served_bytes(self, path, body):
+        site = self.server.site
+        name = os.path.relpath(path, self.directory).replace(os.sep, "/")
+        if site.faults.get(name) == "cut":
+            # Half the file, its Content-Length saying that is all (a proxy that drops the tail).
+            return body[:len(body) // 2]
+        if site.head_script and self.guess_type(path) == "text/html":
+            # A script of the test's own, run before the page's.
+            return body.replace(b"<head>", b"<head><script>" + site.head_script.encode() + b"</script>", 1)
+        return body
+
+
+class _Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A browser that gave up on an answer (a page late on purpose, a visit left) is no fault.
+        if not isinstance(sys.exc_info()[1], (BrokenPipeError, ConnectionResetError)):
+            super().handle_error(request, client_address)
 
 
 class Site:
     """A folder served on 127.0.0.1: base (its address), requests (every path asked for),
     offline (set to drop every connection unanswered), head_script (a script put first in
-    every page's head); go_silent() holds every request unanswered until answer(); the files
-    named in held wait for release()."""
+    every page's head), faults ({file's path: "cut" (half of it, the length saying whole),
+    "missing" (404) or seconds to wait before answering}), held (files that wait for
+    release()); go_silent() holds every request unanswered until answer()."""
 
     def __init__(self, base):
         self.base = base
@@ -98,6 +100,7 @@ class Site:
         self.offline = False
         self.compress = False
         self.head_script = None
+        self.faults = {}
         self.silent = threading.Event()
         self.answering = threading.Event()
         self.silent_requests = []
@@ -119,9 +122,9 @@ class Site:
 
 @contextlib.contextmanager
 def serve_site(folder, compress=False):
-    """Serves folder on 127.0.0.1 at a free port; yields its Site. compress: gzip what a web
-    host would (html, scripts, WebAssembly, the manifest) for browsers that accept it."""
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(_QuietHandler, directory=folder))
+    """Serves folder on 127.0.0.1 at a free port; yields its Site. compress: gzip what the
+    project's web host does (scripts/web_host.py) for browsers that accept it."""
+    server = _Server(("127.0.0.1", 0), functools.partial(_QuietHandler, directory=folder))
     server.site = Site("http://127.0.0.1:%d/" % server.server_address[1])
     server.site.compress = compress
     thread = threading.Thread(target=server.serve_forever, daemon=True)

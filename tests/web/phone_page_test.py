@@ -27,6 +27,7 @@ from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.common.action_chains import ActionChains
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import builds  # noqa: E402
 import chromium  # noqa: E402
 import field  # noqa: E402
 import game_page_test  # noqa: E402
@@ -377,16 +378,8 @@ def silent_line_visit(b, site, checks):
 
 
 def new_build(b, site, site_dir, checks):
-    """The same files under a new build's id: the next visit online keeps only the new cache."""
-    old = b.script("return chainballsPage.build")
-    new = old[::-1]
-    modules = [os.path.join("page", name) for name in os.listdir(os.path.join(site_dir, "page"))]
-    for name in ["index.html", "sw.js"] + modules:
-        path = os.path.join(site_dir, name)
-        with open(path, encoding="utf-8") as f:
-            text = f.read()
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text.replace(old, new))
+    """A new build laid over the site: the next visit online keeps only the new cache."""
+    new = builds.lay_new_build(site_dir, "portrait")
     b.load(site.base + "index.html")
     wanted = "chainballs-" + new
     deadline = time.monotonic() + 30
@@ -442,7 +435,7 @@ def missing_file(b, site, checks):
     time.sleep(0.5)
     later = b.script("return document.getElementById('status').textContent")
     page = b.script("return document.body.innerText")
-    checks.expect(said == "Could not download chainballs.wasm, reload to try again." and later == said
+    checks.expect(said == "Could not download chainballs.wasm: the server has not got it (HTTP 404). Try again later." and later == said
                   and not any(w in page for w in ("Aborted", "RuntimeError", "emscripten", "ASSERTIONS")),
                   "a missing file is said in one line that a later error leaves alone (%r, then %r)" % (said, later))
 

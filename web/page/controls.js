@@ -11,13 +11,23 @@ let over = false;
 
 // The game's mute state, as the game tells it.
 export const showMuted = (on) => {
+  if (silent) return;
   mute.textContent = on ? 'Sound: off' : 'Sound: on';
   mute.setAttribute('aria-pressed', String(on));
 };
 
+let silent = false;
+
 // The game runs: its sound can be switched.
 export const enableControls = () => {
-  if (!over) mute.disabled = false;
+  if (!over && !silent) mute.disabled = false;
+};
+
+// The game has no tune this time: nothing to switch.
+export const showNoSound = () => {
+  silent = true;
+  mute.disabled = true;
+  mute.textContent = 'Sound: none';
 };
 
 // The exit button closed the game: nothing plays, so nothing to mute; a new game instead.

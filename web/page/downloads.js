@@ -1,15 +1,25 @@
-// The build's files, each with its progress, kept in this build's cache for playing offline.
+// The build's files, each with its progress, proven whole against the build's list (size and
+// SHA-256) and kept in this build's cache for playing offline.
 import {BUILD, SCALES} from './facts.js';
-
-export const CACHE = `chainballs-${BUILD.id}`;
 
 // Bytes expected and arrived over every download; onChange hears of each step.
 export const progress = {total: 0, received: 0, onChange: () => {}};
 
+const address = (name) => `${name}?v=${BUILD.id}`;
+
 const openCache = () => {
   if (!window.caches || !window.isSecureContext) return Promise.resolve(null);
-  return caches.open(CACHE).catch(() => null);
+  return caches.open(BUILD.cache).catch(() => null);
 };
+
+const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
+
+const sha256 = async (bytes) => hex(await crypto.subtle.digest('SHA-256', bytes));
+
+// Whether bytes are the file the build made: its size, and its SHA-256 where the browser can
+// hash (a secure context; elsewhere nothing is kept, and a cut file shows in its size).
+const isWhole = async (bytes, [size, sha]) =>
+  bytes.byteLength === size && (!window.crypto || !crypto.subtle || await sha256(bytes) === sha);
 
 const readAll = async (response, counted) => {
   if (!response.body || !response.body.getReader) {
@@ -36,70 +46,135 @@ const readAll = async (response, counted) => {
   return whole.buffer;
 };
 
-// A failed download: which file, and why.
+// A failed download: which file, and why. kind: 'line' (no answer: the network is down or
+// dropped the transfer), 'server' (an answer other than the file; status: its HTTP status),
+// 'damaged' (it arrived, twice, other than the build made it), 'missing' (not kept, and the
+// network was not to be asked).
+// dropped: a kept copy was found damaged and dropped on the way.
 export class DownloadError extends Error {
-  constructor(file, cause) {
-    super(`${file}: ${cause}`);
+  constructor(file, kind, detail, {status = 0, dropped = false} = {}) {
+    super(`${file}: ${detail}`);
     this.file = file;
-    this.cause = cause;
+    this.kind = kind;
+    this.status = status;
+    this.dropped = dropped;
   }
 }
 
-// A file the page made itself (the composed tune) kept with the build's, or null.
-export const kept = async (name) => {
+// Kept where the storage has room (the service worker says whether the whole game was).
+const put = (cache, url, response) => cache.put(url, response).catch(() => {});
+
+// ---- Files the page makes (the composed tune) ----
+
+// Their proof is their SHA-256, kept beside them when they are made.
+const PROOF_HEADER = 'X-Chainballs-SHA256';
+
+// A file the page made, kept with the build's, when its bytes are still those it was kept
+// with and check (a function of the bytes) passes; else null, a damaged copy dropped.
+export const kept = async (name, check = () => true) => {
   try {
     const cache = await openCache();
-    const hit = cache ? await cache.match(`${name}?v=${BUILD.id}`) : null;
-    return hit ? await hit.arrayBuffer() : null;
+    const hit = cache ? await cache.match(address(name)) : null;
+    if (!hit) return null;
+    const bytes = await hit.arrayBuffer();
+    if (hit.headers.get(PROOF_HEADER) === await sha256(bytes) && check(bytes)) return bytes;
+    console.warn(`chainballs: the kept ${name} was damaged; making it again`);
+    await cache.delete(address(name));
   } catch {
-    return null;
+    // nothing usable kept
+  }
+  return null;
+};
+
+// Keeps a file the page made with its proof (a copy: the bytes go on to the program).
+export const keep = async (name, bytes) => {
+  try {
+    const cache = await openCache();
+    if (!cache) return;
+    const copy = bytes.slice(0);
+    await put(cache, address(name), new Response(copy, {headers: {[PROOF_HEADER]: await sha256(copy)}}));
+  } catch {
+    // played, not kept
   }
 };
 
-// Keeps a file the page made (a copy: the bytes go on to the program).
-export const keep = (name, bytes) => {
-  const copy = bytes.slice(0);
-  openCache().then((cache) => cache && cache.put(`${name}?v=${BUILD.id}`, new Response(copy))).catch(() => {});
-};
+// ---- The build's files ----
 
-// One of the build's files as an ArrayBuffer: from this build's cache, else from the network
-// (then put in the cache). onlyCached: never ask the network.
+// One of the build's files as an ArrayBuffer: from this build's cache when the kept copy is
+// whole, else from the network (then kept). A copy that is not whole is dropped and fetched
+// again; one the network brings damaged is asked for once more past the browser's HTTP cache.
+// onlyCached: never ask the network.
 export const download = async (name, {onlyCached = false, priority = 'auto'} = {}) => {
-  const url = `${name}?v=${BUILD.id}`;
-  const expected = BUILD.files[name] || 0;
+  const url = address(name);
+  const proof = BUILD.files[name];
   let counted = 0;
   const count = (n) => {
     counted += n;
     progress.received += n;
     progress.onChange();
   };
-  try {
-    const cache = await openCache();
-    const hit = cache ? await cache.match(url) : null;
-    let bytes;
-    if (hit) {
-      bytes = await readAll(hit, count);
-    } else {
-      if (onlyCached) throw new Error(`${name} is not kept`);
-      const response = await fetch(url, {priority});
-      if (!response.ok) throw new Error(`${name}: HTTP ${response.status}`);
-      bytes = await readAll(response, count);
-      if (cache) cache.put(url, new Response(bytes.slice(0))).catch(() => {});
-    }
+  const uncount = () => {
+    progress.received -= counted;
+    counted = 0;
+    progress.onChange();
+  };
+  const done = (bytes) => {
     // Whatever the transfer said, the bar ends at the file's full size.
-    progress.received += expected - counted;
+    progress.received += proof[0] - counted;
     progress.onChange();
     return bytes;
-  } catch (error) {
-    progress.received -= counted;
-    throw new DownloadError(name, error);
+  };
+  const cache = await openCache();
+  let dropped = false;
+  try {
+    const hit = cache ? await cache.match(url) : null;
+    if (hit) {
+      const bytes = await readAll(hit, count);
+      if (await isWhole(bytes, proof)) return done(bytes);
+      console.warn(`chainballs: the kept ${name} was damaged (${bytes.byteLength} of ${proof[0]} bytes); fetching it again`);
+      uncount();
+      dropped = true;
+      await cache.delete(url);
+    }
+  } catch {
+    uncount();  // storage unreadable: the network
   }
+  if (onlyCached) throw new DownloadError(name, 'missing', 'not kept', {dropped});
+  let length = 0;
+  for (const mode of ['default', 'reload']) {
+    let response;
+    let bytes;
+    try {
+      response = await fetch(url, {priority, cache: mode});
+      if (response.ok) bytes = await readAll(response, count);
+    } catch (error) {
+      uncount();
+      throw new DownloadError(name, 'line', String(error), {dropped});
+    }
+    if (!response.ok) {
+      uncount();
+      throw new DownloadError(name, 'server', `HTTP ${response.status}`, {status: response.status, dropped});
+    }
+    if (await isWhole(bytes, proof)) {
+      if (cache) put(cache, url, new Response(bytes.slice(0)));
+      return done(bytes);
+    }
+    length = bytes.byteLength;
+    console.warn(`chainballs: ${name} arrived damaged (${length} of ${proof[0]} bytes)`);
+    uncount();
+  }
+  throw new DownloadError(name, 'damaged', `arrived damaged twice (${length} of ${proof[0]} bytes)`, {dropped});
 };
 
-const dataFiles = (scale) => [`chainballs-${scale}x.data.js`, `chainballs-${scale}x.data`];
+const dataFiles = (scale) => [BUILD.data[scale].loader, BUILD.data[scale].package];
 
-// What a visit at this scale downloads, for the bar's total.
-export const filesFor = (scale) => ['tune.js', 'tune.wasm', 'chainballs.js', 'chainballs.wasm', ...dataFiles(scale)];
+// What a visit at this scale downloads, for the bar's total; the composer too when the tune is
+// to be composed.
+export const filesFor = (scale, composing = true) => [
+  ...(composing ? [BUILD.composer.script, BUILD.composer.binary] : []),
+  BUILD.program.script, BUILD.program.binary, ...dataFiles(scale)];
+
+export const bytesOf = (names) => names.reduce((sum, name) => sum + BUILD.files[name][0], 0);
 
 // The pictures of the chosen scale; offline, another scale's if only those were kept.
 export const downloadData = async (scale) => {
@@ -119,4 +194,18 @@ export const downloadData = async (scale) => {
     }
     throw failure;
   }
+};
+
+// ---- What the service worker says of keeping the game ----
+
+// Registers the worker that keeps the game whole for offline visits; heard(message) hears
+// whether this build was kept: {kept: true}, or {kept: false, why: 'quota' or the fault,
+// older: whether an older build is still kept}.
+export const keepForOffline = (heard) => {
+  if (!navigator.serviceWorker || !window.isSecureContext) return;
+  navigator.serviceWorker.addEventListener('message', (event) => {
+    const said = event.data && event.data.chainballs;
+    if (said && said.build === BUILD.id) heard(said);
+  });
+  navigator.serviceWorker.register('sw.js').catch((e) => console.warn(`chainballs: no offline copy: ${e}`));
 };

@@ -1,11 +1,12 @@
 // The page's lines for the player: the loading status, and the game's own report line once
-// it runs. A failure that ends the game's chances is said once, in the player's words; later
-// errors go to the console only.
+// it runs. A failure that ends the game's chances is said once, in the player's words, with
+// what may help (a reload only where one can); later errors go to the console only.
 
 const statusLine = document.getElementById('status');
 const reportLine = document.getElementById('report');
+const noteLine = document.getElementById('note');
 
-const state = {failed: false, started: false};
+const state = {failed: false, started: false, tunePath: null};
 
 export const hasFailed = () => state.failed;
 
@@ -28,13 +29,56 @@ export const showStatus = (text) => {
   if (!state.failed) statusLine.textContent = text;
 };
 
-// A line the program reports (an error it lives with).
+// A line the program reports (an error it lives with). Once the page has said why there is no
+// tune, the program's own word that it cannot open the tune's file goes to the console only.
 export const report = (text) => {
   console.error(text);
+  if (state.tunePath && text.includes(state.tunePath)) return;
   if (!state.failed) reportLine.textContent = text;
 };
 
-export const failUnexpectedly = () => fail('chainballs stopped unexpectedly; reload the page to try again.');
+// The tune could not be made (cause: what went wrong): the game plays without it. path: the
+// tune's file in the game's data folder, which the game will say it cannot open.
+export const tuneFailed = (cause, path) => {
+  state.tunePath = path;
+  report(`No music this time: the tune could not be made (${cause}).`);
+};
+
+// A quiet word beside the game, for what the player may want to know but need not act on now.
+export const note = (text) => {
+  console.warn(`chainballs: ${text}`);
+  noteLine.textContent = text;
+};
+
+// Why a file the game needs did not arrive (a DownloadError of downloads.js), and what may help.
+export const downloadFailed = (failure) => {
+  console.error(failure);
+  const file = failure.file || 'the game';
+  const offline = navigator.onLine === false;
+  const damagedCopy = failure.dropped ? `The kept copy of ${file} was damaged and ` : '';
+  switch (failure.kind) {
+    case 'line':
+    case 'missing':
+      fail(damagedCopy
+        ? `${damagedCopy}${offline ? 'this device is offline' : 'the network did not answer'}: reload once it is online to fetch it again.`
+        : offline ? `Could not download ${file}: this device is offline. Reload once it is online.`
+                  : `Could not download ${file}: the connection failed. Reload to try again.`);
+      break;
+    case 'server':
+      fail(`Could not download ${file}: the server ${failure.status === 404 ? 'has not got it' : 'failed'} ` +
+           `(HTTP ${failure.status}). Try again later.`);
+      break;
+    case 'damaged':
+      fail(`${file} arrives damaged: something between this device and the server changes it. ` +
+           'Try again on another network.');
+      break;
+    default:
+      fail(`Could not download ${file}. Reload to try again.`);
+  }
+};
+
+// The program itself stopped (a fault of its own: the files it runs from were whole).
+export const failUnexpectedly = () => fail('chainballs stopped unexpectedly. Reload the page to play again.');
 
 export const watchErrors = () => {
   window.addEventListener('error', (e) => {

@@ -3,10 +3,11 @@
 // with the program (web/page_library.js reads it).
 import {BUILD, CLIENT_H, CLIENT_W, WEBGL} from './facts.js';
 import {canvas, fit, layout, pickScale, startLayout} from './layout.js';
-import {fail, failUnexpectedly, hasFailed, markStarted, report, showStatus, watchErrors} from './lines.js';
-import {DownloadError, download, downloadData, filesFor, keep, kept, progress} from './downloads.js';
-import {composeTune} from './compose.js';
-import {enableControls, showEnded, showMuted, startControls} from './controls.js';
+import {downloadFailed, fail, failUnexpectedly, hasFailed, markStarted, note, report, showStatus, tuneFailed,
+  watchErrors} from './lines.js';
+import {DownloadError, bytesOf, download, downloadData, filesFor, keep, keepForOffline, kept, progress} from './downloads.js';
+import {composeTune, isTune} from './compose.js';
+import {enableControls, showEnded, showMuted, showNoSound, startControls} from './controls.js';
 
 // The load's moments and the page's longest frames, for the page's tests (chainballsPage).
 const times = {};
@@ -51,11 +52,15 @@ const showProgress = () => {
 };
 progress.onChange = showProgress;
 
-const couldNotDownload = (failure) => {
-  console.error(failure);
-  const file = failure instanceof DownloadError ? failure.file : 'the game';
-  fail(`Could not download ${file}${navigator.onLine === false ? ' (this device is offline)' : ''}, ` +
-       'reload to try again.');
+// Once the service worker has the whole game kept, the browser is asked to keep it for good;
+// where it could not be kept and no older build plays offline, the player hears it.
+const heardOfKeeping = (said) => {
+  if (said.kept) {
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+  } else if (!said.older) {
+    note(said.why === 'quota' ? 'This browser has no room to keep chainballs, so the next visit needs the network.'
+                              : 'chainballs could not be kept on this device, so the next visit needs the network.');
+  }
 };
 
 // ---- The game ----
@@ -68,9 +73,7 @@ const gameStarted = () => {
   document.getElementById('loading').hidden = true;
   fit();
   enableControls();
-  if (navigator.serviceWorker && window.isSecureContext) {
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn(`chainballs: no offline copy: ${e}`));
-  }
+  keepForOffline(heardOfKeeping);
 };
 
 // The page's frames while it loads: the longest gap between two of them while the tune is
@@ -134,8 +137,14 @@ const decodeOnThePage = async (bytes, type) => {
 };
 
 const pictureDecoder = () => {
-  if (typeof OffscreenCanvas === 'undefined') return decodeOnThePage;
-  const worker = new Worker(URL.createObjectURL(new Blob([DECODER], {type: 'text/javascript'})));
+  let worker;
+  try {
+    if (typeof OffscreenCanvas === 'undefined') return decodeOnThePage;
+    worker = new Worker(URL.createObjectURL(new Blob([DECODER], {type: 'text/javascript'})));
+  } catch (why) {
+    console.warn(`chainballs: pictures decoded on the page: ${why}`);
+    return decodeOnThePage;
+  }
   const waiting = new Map();
   let next = 0;
   worker.onmessage = ({data}) => {
@@ -144,13 +153,24 @@ const pictureDecoder = () => {
     if (data.error) reject(new Error(data.error));
     else resolve(pixelsAsCanvas(data.width, data.height, data.pixels));
   };
-  return (bytes, type) => new Promise((resolve, reject) => {
-    const id = next++;
-    waiting.set(id, {resolve, reject});
-    // A copy: the packaged file keeps its bytes.
-    const copy = bytes.slice();
-    worker.postMessage({id, bytes: copy, type}, [copy.buffer]);
-  });
+  // A worker that cannot run (a page that forbids it): the page decodes what it was given.
+  let failed = false;
+  worker.onerror = (e) => {
+    e.preventDefault();
+    failed = true;
+    for (const {bytes, type, resolve, reject} of waiting.values()) decodeOnThePage(bytes, type).then(resolve, reject);
+    waiting.clear();
+  };
+  return (bytes, type) => {
+    if (failed) return decodeOnThePage(bytes, type);
+    return new Promise((resolve, reject) => {
+      const id = next++;
+      waiting.set(id, {bytes, type, resolve, reject});
+      // A copy: the packaged file keeps its bytes.
+      const copy = bytes.slice();
+      worker.postMessage({id, bytes: copy, type}, [copy.buffer]);
+    });
+  };
 };
 
 const picturePlugin = (program) => {
@@ -184,13 +204,17 @@ const touched = new Promise((resolve) => {
   for (const kind of kinds) window.addEventListener(kind, heard, true);
 });
 
+// Whether the tune is in.
 const tuneIn = (program, tune) => tune.then((wav) => {
   program.FS_createPath('/', 'Sounds', true, true);
   program.FS_createDataFile('/Sounds', 'back.wav', new Uint8Array(wav), true, false, true);
-}, (why) => {
-  console.warn(`chainballs: the tune could not be composed: ${why}`);
-}).then(() => {
   times.tuneIn = performance.now();
+  return true;
+}, (why) => {
+  // Silent, the page saying why.
+  tuneFailed(why instanceof DownloadError ? `${why.file} did not arrive` : why, 'Sounds/back.wav');
+  showNoSound();
+  return false;
 });
 
 // The tune goes in once the program's files can be written (preRun); the game's sound starts
@@ -202,11 +226,11 @@ const joinTune = (program, tune) => {
   }).then(() => tuneIn(program, tune));
   program.preRun = [filesReady];
   program.page.soundLater = (start) => {
-    ready.then(() => touched).then(() => {
+    ready.then((isIn) => isIn && touched.then(() => {
       if (hasFailed()) return;
       times.soundStart = performance.now();
       start();
-    });
+    }));
   };
 };
 
@@ -225,7 +249,7 @@ const figures = {
   pickScale,
   build: BUILD.id,
   composeTune: async () => {
-    const [script, composer] = await Promise.all([download('tune.js'), download('tune.wasm')]);
+    const [script, composer] = await Promise.all([download(BUILD.composer.script), download(BUILD.composer.binary)]);
     return (await composeTune(script, composer)).byteLength;
   },
 };
@@ -268,7 +292,7 @@ const startGame = (files, tune) => {
         done(instance);
       }, (why) => {
         console.error(why);
-        fail('chainballs could not start in this browser; reload the page to try again.');
+        fail('chainballs could not start in this browser. Try a current Chrome, Firefox, Safari or Edge.');
       });
       return {};
     },
@@ -288,7 +312,7 @@ const startGame = (files, tune) => {
   // emscripten's program and the data's loader find their settings in the global `Module`.
   window.Module = program;
   runScript(files.data.loader).then(() => runScript(files.program)).catch(() => {
-    fail('chainballs could not start in this browser; reload the page to try again.');
+    fail('chainballs could not start in this browser. Try a current Chrome, Firefox, Safari or Edge.');
   });
 };
 
@@ -302,7 +326,7 @@ const TUNE = 'tune.wav';
 // hardly answers, skips the wait.
 const tuneFor = (kept) => {
   if (kept) return Promise.resolve(kept);
-  return Promise.all([download('tune.js', {priority: 'high'}), download('tune.wasm', {priority: 'high'})])
+  return Promise.all([download(BUILD.composer.script, {priority: 'high'}), download(BUILD.composer.binary, {priority: 'high'})])
     .then(([script, composer]) => {
       times.composeStart = performance.now();
       composing = true;
@@ -349,23 +373,22 @@ const load = async (firstPlace) => {
     fail(lacking);
     return;
   }
-  const keptTune = await kept(TUNE);
-  const files = filesFor(scale).filter((name) => !keptTune || !name.startsWith('tune.'));
-  progress.total = files.reduce((sum, name) => sum + (BUILD.files[name] || 0), 0);
+  const keptTune = await kept(TUNE, isTune);
+  progress.total = bytesOf(filesFor(scale, !keptTune));
   showProgress();
   watchFrames();
   const tune = tuneFor(keptTune);
   // Every file is needed: one that cannot arrive is said at once. A tune the composer could
   // not make leaves the game silent, not stopped.
   tune.catch((failure) => {
-    if (failure instanceof DownloadError) couldNotDownload(failure);
+    if (failure instanceof DownloadError) downloadFailed(failure);
   });
-  const wasm = download('chainballs.wasm');
+  const wasm = download(BUILD.program.binary);
   // Compiled once its bytes are in (and checked).
   const compiled = wasm.then((bytes) => WebAssembly.compile(bytes));
   compiled.catch(() => {});
-  Promise.all([download('chainballs.js'), wasm, downloadData(scale)])
-    .then(([program, , data]) => startGame({program, wasm: compiled, data}, tune), couldNotDownload);
+  Promise.all([download(BUILD.program.script), wasm, downloadData(scale)])
+    .then(([program, , data]) => startGame({program, wasm: compiled, data}, tune), downloadFailed);
 };
 
 watchErrors();

@@ -1,0 +1,320 @@
+#!/usr/bin/python3
+"""The kept game can be trusted: headless chromium on a copy of build/web served by the web
+tests' host with its faults. One page run each:
+  damaged  844 x 390 at ratio 3. A first visit with the program, the pictures and the tune's
+           composer cut to half (their lengths saying whole): one line names the damage; then
+           a visit with whole files plays and every kept file is whole. Kept copies damaged
+           (the program, a module of the page, the tune): the next visit online mends them;
+           offline, a damaged program is said as such. A tune that cannot be made: the line
+           names the cause, wraps in the narrowest side column, the Sound button says none.
+  update   390 x 844 at ratio 3. A kept game, then a new build laid half over it (its page and
+           worker, the program and pictures missing): online the new page shows, offline the
+           kept game plays. Then the new build whole, its page answering late: the kept page
+           plays, the new build takes over once it is kept whole, and plays offline. On a
+           second host whose storage holds 1 MB: a quiet line says the next visit needs the
+           network, and the game plays.
+Usage: kept_page_test.py damaged|update <build/web folder> [<screenshots folder>]"""
+import hashlib
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import builds  # noqa: E402
+import chromium  # noqa: E402
+import field  # noqa: E402
+from phone_page_test import save, started, wait_for_field  # noqa: E402
+
+CUT = ("chainballs.wasm", "chainballs-2x.data", "tune.wasm")
+
+# Every kept entry of every cache: {cache: [[address, size, SHA-256, the proof kept beside it, first 12 bytes]]}.
+READ_CACHES = """
+const done = arguments[0];
+const hex = (b) => Array.from(new Uint8Array(b), (x) => x.toString(16).padStart(2, '0')).join('');
+(async () => {
+  const out = {};
+  for (const name of await caches.keys()) {
+    const cache = await caches.open(name);
+    out[name] = [];
+    for (const request of await cache.keys()) {
+      const response = await cache.match(request);
+      const bytes = await response.arrayBuffer();
+      out[name].push([request.url.replace(location.origin + '/', ''), bytes.byteLength,
+                      hex(await crypto.subtle.digest('SHA-256', bytes)), response.headers.get('X-Chainballs-SHA256'),
+                      String.fromCharCode(...new Uint8Array(bytes.slice(0, 12)))]);
+    }
+  }
+  return out;
+})().then(done, (e) => done(String(e)));
+"""
+
+# Cuts a kept entry to half, its headers kept (the tune's proof among them).
+DAMAGE = """
+const [address, done] = arguments;
+(async () => {
+  for (const name of await caches.keys()) {
+    const cache = await caches.open(name);
+    const hit = await cache.match(address);
+    if (!hit) continue;
+    const bytes = await hit.arrayBuffer();
+    await cache.put(address, new Response(bytes.slice(0, bytes.byteLength >> 1), {headers: hit.headers}));
+    return true;
+  }
+  return false;
+})().then(done, (e) => done(String(e)));
+"""
+
+
+# Counts the page's requests to keep its storage for good.
+PERSIST_SPY = ("(function (s) { if (!s) return; var ask = s.persist.bind(s);"
+               " s.persist = function () { window.persistAsked = (window.persistAsked || 0) + 1; return ask(); }; })"
+               "(navigator.storage);")
+
+
+def kept_files(b):
+    return b.driver.execute_async_script(READ_CACHES)
+
+
+def sha256(site_dir, path):
+    with open(os.path.join(site_dir, path), "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def broken_entries(kept, site_dir):
+    """The kept entries that are not the build's bytes (the tune: not its proof, or no WAV file)."""
+    broken = []
+    for rows in kept.values():
+        for address, size, digest, proof, head in rows:
+            path = address.split("?")[0]
+            if path == "tune.wav":
+                whole = digest == proof and head.startswith("RIFF") and head.endswith("WAVE") and size > 1000000
+            else:
+                whole = os.path.isfile(os.path.join(site_dir, path)) and digest == sha256(site_dir, path)
+            if not whole:
+                broken.append("%s (%d bytes)" % (address, size))
+    return broken
+
+
+def wait_until_kept(b, build, names, timeout=40):
+    """Waits until build's cache alone holds names (addresses without the id); returns the caches."""
+    wanted = "chainballs-" + build
+    deadline = time.monotonic() + timeout
+    while True:
+        kept = kept_files(b)
+        held = {row[0] for row in kept.get(wanted, [])} if isinstance(kept, dict) else set()
+        if (list(kept) == [wanted] and all((n if "?" in n or n == "index.html" else n + "?v=" + build) in held
+                                           for n in names)) or time.monotonic() > deadline:
+            return kept
+        time.sleep(0.5)
+
+
+def status(b):
+    return b.script("return document.getElementById('status').textContent")
+
+
+def wait_for_failure(b, timeout=60):
+    return b.wait_for("document.getElementById('status').className === 'failed' && "
+                      "document.getElementById('status').textContent", timeout=timeout)
+
+
+def visit(b, site, offline=False):
+    site.offline = offline
+    b.line(offline=offline)
+    b.load("about:blank")
+    b.load(site.base + "index.html")
+
+
+def plays(b, checks, what):
+    """Whether the game reached its field with balls on it."""
+    running = started(b, 60)
+    image = field.wait_for_field(b, timeout=30) if running else None
+    if image is None:
+        save(os.environ.get("KEPT_SHOTS"), "kept-not-playing.png", b.screenshot())
+    return checks.expect(image is not None and len(field.balls(image)) >= 1,
+                         "%s: a game plays (%s, %d balls; status %r; build %s)"
+                         % (what, "started" if running else "not started", len(field.balls(image)) if image else 0,
+                            status(b),
+                            b.script("return window.chainballsPage && chainballsPage.build")))
+
+
+def worker_active(b):
+    return b.wait_for("navigator.serviceWorker.controller && navigator.serviceWorker.controller.state === 'activated'",
+                      timeout=40)
+
+
+# ---- damaged ------------------------------------------------------------------------------
+
+def damaged(site_dir, shots_dir, checks):
+    game = ("chainballs.js", "chainballs.wasm", "chainballs-2x.data.js", "chainballs-2x.data", "tune.js", "tune.wasm",
+            "index.html")
+    with chromium.serve_site(site_dir, compress=True) as site, chromium.Browser() as b:
+        b.emulate_phone(844, 390, 3)
+        build = builds.build_id(site_dir)
+        site.faults = {name: "cut" for name in CUT}
+        visit(b, site)
+        said = wait_for_failure(b)
+        save(shots_dir, "kept-damaged-download.png", b.screenshot())
+        checks.expect(bool(said) and "arrives damaged" in said and any(n in said for n in CUT),
+                      "files cut short are said damaged, by name (%r)" % said)
+        kept = kept_files(b)
+        checks.expect(not broken_entries(kept, site_dir), "nothing cut is kept (%s)" % broken_entries(kept, site_dir))
+
+        site.faults = {}
+        visit(b, site)
+        if not plays(b, checks, "then with whole files"):
+            return
+        worker_active(b)
+        kept = wait_until_kept(b, build, game)
+        checks.expect(not broken_entries(kept, site_dir) and len(kept.get("chainballs-" + build, [])) >= len(game) + 1,
+                      "every kept file is whole (%d kept; not whole: %s)"
+                      % (sum(len(v) for v in kept.values()), broken_entries(kept, site_dir)))
+
+        # Storage damaged under the kept game: the program, a module of the page, the tune.
+        damage = ["chainballs.wasm?v=" + build, "page/start.js?v=" + build, "tune.wav?v=" + build]
+        cut = [b.driver.execute_async_script(DAMAGE, address) for address in damage]
+        visit(b, site)
+        plays(b, checks, "kept copies damaged, online")
+        kept = wait_until_kept(b, build, game + ("tune.wav",))
+        checks.expect(cut == [True] * 3 and not broken_entries(kept, site_dir)
+                      and len(kept.get("chainballs-" + build, [])) >= len(game) + 1,
+                      "damaged kept copies %s mend themselves (not whole: %s)" % (cut, broken_entries(kept, site_dir)))
+
+        b.driver.execute_async_script(DAMAGE, "chainballs.wasm?v=" + build)
+        visit(b, site, offline=True)
+        said = wait_for_failure(b)
+        save(shots_dir, "kept-damaged-offline.png", b.screenshot())
+        checks.expect(said == "The kept copy of chainballs.wasm was damaged and this device is offline: "
+                              "reload once it is online to fetch it again.",
+                      "offline, a damaged kept program is said as such (%r)" % said)
+        visit(b, site)
+        plays(b, checks, "back online")
+        tune_cause(b, site, shots_dir, checks, build)
+
+
+def tune_cause(b, site, shots_dir, checks, build):
+    """A tune that cannot be made (no worker for it): the game plays silent, the line names the
+    cause and wraps inside the narrowest side column; the Sound button says there is none."""
+    b.driver.execute_async_script("const [build, done] = arguments;"
+                                  "caches.open('chainballs-' + build).then((c) => c.delete('tune.wav?v=' + build)).then(done);",
+                                  build)
+    site.head_script = ("window.Worker = function () {"
+                        " throw new RangeError('WebAssembly.Memory(): could not allocate memory'); };")
+    b.emulate_phone(817, 506, 1)
+    visit(b, site)
+    if not plays(b, checks, "without a tune"):
+        return
+    b.next_frames(3)
+    save(shots_dir, "kept-no-tune-narrow.png", b.screenshot())
+    line = b.script("var r = document.getElementById('report'), s = document.getElementById('side');"
+                    "var a = r.getBoundingClientRect(), c = s.getBoundingClientRect();"
+                    "return [r.textContent, r.scrollWidth <= r.clientWidth && a.right <= c.right, Math.round(c.width)];")
+    mute = b.script("var m = document.getElementById('mute'); return [m.textContent, m.disabled];")
+    checks.expect(line[0] == "No music this time: the tune could not be made "
+                             "(RangeError: WebAssembly.Memory(): could not allocate memory)."
+                  and line[1] and mute == ["Sound: none", True],
+                  "a tune that cannot be made: %r, inside the %d-px column: %s; the Sound button %s"
+                  % (line[0], line[2], line[1], mute))
+    site.head_script = None
+
+
+def settle_worker(b):
+    """Asks the browser to look for a new worker; waits for its install to end: 'redundant' (it
+    failed), 'activated', or 'none' (no new worker)."""
+    return b.driver.execute_async_script("""
+        const done = arguments[0];
+        navigator.serviceWorker.getRegistration().then(async (r) => {
+          await r.update().catch(() => {});
+          const w = r.installing || r.waiting;
+          if (!w) return done('none');
+          const over = () => ['redundant', 'activated'].includes(w.state);
+          if (over()) return done(w.state);
+          w.addEventListener('statechange', () => { if (over()) done(w.state); });
+        }).catch((e) => done(String(e)));""")
+
+
+# ---- update -------------------------------------------------------------------------------
+
+def update(site_dir, shots_dir, checks):
+    with chromium.serve_site(site_dir, compress=True) as site, chromium.Browser() as b:
+        b.emulate_phone(390, 844, 3)
+        old = builds.build_id(site_dir)
+        site.head_script = PERSIST_SPY
+        visit(b, site)
+        if not plays(b, checks, "the first build"):
+            return
+        worker_active(b)
+        wait_until_kept(b, old, ("chainballs.wasm", "chainballs-2x.data", "index.html"))
+        checks.expect(b.wait_for("window.persistAsked", timeout=10) == 1,
+                      "once the game is kept the browser is asked to keep it for good (asked %s times)"
+                      % b.script("return window.persistAsked"))
+        site.head_script = None
+
+        # Half laid: the new page and worker on the host, the program and pictures not yet.
+        new = builds.lay_new_build(site_dir, "half")
+        site.faults = {name: "missing" for name in ("chainballs.wasm", "chainballs-2x.data", "chainballs-2x.data.js")}
+        visit(b, site)
+        said = wait_for_failure(b)
+        shown = b.script("return chainballsPage.build")
+        save(shots_dir, "kept-half-laid.png", b.screenshot())
+        checks.expect(shown == new and said and "the server has not got it (HTTP 404)" in said,
+                      "online, the half-laid build's page shows and says what the server lacks (%s: %r)" % (shown, said))
+        checks.expect(settle_worker(b) == "redundant", "the half-laid build's worker does not take over")
+        visit(b, site, offline=True)
+        plays(b, checks, "the new build half laid, offline")
+        checks.expect(b.script("return chainballsPage.build") == old,
+                      "offline the kept build plays (%s)" % b.script("return chainballsPage.build"))
+
+        # The new build whole, its page answering late: the kept page plays while the new build is
+        # kept whole, which then takes over and plays offline.
+        site.faults = {"index.html": 5}
+        visit(b, site)
+        plays(b, checks, "the new build whole, its page late")
+        late = b.script("return chainballsPage.build")
+        kept = wait_until_kept(b, new, ("chainballs.js", "chainballs.wasm", "chainballs-2x.data.js",
+                                        "chainballs-2x.data", "tune.js", "tune.wasm", "index.html"))
+        checks.expect(late == old and list(kept) == ["chainballs-" + new] and not broken_entries(kept, site_dir),
+                      "the kept page plays while the new build is kept whole, then alone (%s; %s)"
+                      % (late, {k: len(v) for k, v in kept.items()}))
+        site.faults = {}
+        visit(b, site, offline=True)
+        plays(b, checks, "the new build, offline")
+        checks.expect(b.script("return chainballsPage.build") == new, "offline the new build plays")
+        site.offline = False
+        b.line()
+    storage_refused(site_dir, shots_dir, checks)
+
+
+def storage_refused(site_dir, shots_dir, checks):
+    """Storage of 1 MB: the game plays, and a quiet line says the next visit needs the network."""
+    with chromium.serve_site(site_dir, compress=True) as site, chromium.Browser() as b:
+        b.emulate_phone(390, 844, 3)
+        b.cdp("Storage.overrideQuotaForOrigin", {"origin": site.base.rstrip("/"), "quotaSize": 1000000})
+        site.head_script = PERSIST_SPY
+        visit(b, site)
+        plays(b, checks, "storage of 1 MB")
+        said = b.wait_for("document.getElementById('note').textContent", timeout=40)
+        save(shots_dir, "kept-no-room.png", b.screenshot())
+        checks.expect(said == "This browser has no room to keep chainballs, so the next visit needs the network."
+                      and not b.script("return window.persistAsked"),
+                      "storage of 1 MB: the player is told (%r), nothing asked to be kept for good" % said)
+
+
+def main():
+    run, folder = sys.argv[1], sys.argv[2]
+    shots_dir = sys.argv[3] if len(sys.argv) > 3 else None
+    if shots_dir:
+        os.makedirs(shots_dir, exist_ok=True)
+    checks = field.Checks(run + ": ")
+    site_dir = tempfile.mkdtemp(prefix="chainballs-site-")
+    try:
+        shutil.copytree(folder, site_dir, dirs_exist_ok=True)
+        {"damaged": damaged, "update": update}[run](site_dir, shots_dir, checks)
+    finally:
+        shutil.rmtree(site_dir, ignore_errors=True)
+    return checks.status()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
