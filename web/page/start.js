@@ -5,7 +5,8 @@ import {BUILD, CLIENT_H, CLIENT_W, WEBGL} from './facts.js';
 import {canvas, fit, layout, pickScale, startLayout} from './layout.js';
 import {downloadFailed, fail, failUnexpectedly, hasFailed, markStarted, note, report, showStatus, tuneFailed,
   watchErrors} from './lines.js';
-import {DownloadError, bytesOf, download, downloadData, filesFor, keep, keepForOffline, kept, progress} from './downloads.js';
+import {DownloadError, bytesOf, download, downloadData, filesFor, keep, keepForOffline, kept, playKeptBuild,
+  progress} from './downloads.js';
 import {composeTune, isTune} from './compose.js';
 import {enableControls, showEnded, showMuted, showNoSound, startControls} from './controls.js';
 
@@ -238,11 +239,13 @@ const load = async (firstPlace) => {
   const tune = tuneFor(keptTune);
   // Every file is needed: one that cannot arrive is said at once. A tune the composer could
   // not make leaves the game silent, not stopped.
+  // (An older build kept whole plays instead, where there is one.)
+  const failed = (failure) => playKeptBuild().then((going) => going || downloadFailed(failure));
   tune.catch((failure) => {
-    if (failure instanceof DownloadError) downloadFailed(failure);
+    if (failure instanceof DownloadError) failed(failure);
   });
   Promise.all([download(BUILD.program.script), download(BUILD.program.binary), downloadData(scale)])
-    .then(([program, wasm, data]) => startGame({program, wasm, data}, tune), downloadFailed);
+    .then(([program, wasm, data]) => startGame({program, wasm, data}, tune), failed);
 };
 
 watchErrors();
