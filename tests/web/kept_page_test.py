@@ -4,12 +4,12 @@ tests' host with its faults. One page run each:
   damaged  844 x 390 at ratio 3. A first visit with the program, the pictures and the tune's
            composer cut to half (their lengths saying whole): one line names the damage; then
            a visit with whole files plays and every kept file is whole. Kept copies damaged
-           (the program, a module of the page, the tune): the next visit online mends them;
+           (the program, a module, the tune, the page): the next visit online mends them;
            offline, a damaged program is said as such. A tune that cannot be made: the line
            names the cause, wraps in the narrowest side column, the Sound button says none.
   update   390 x 844 at ratio 3. A kept game, then a new build laid half over it (its page and
-           worker, the program and pictures missing): online the new page shows, offline the
-           kept game plays. Then the new build whole, its page answering late: the kept page
+           worker, the program and pictures missing): online the new page is tried and sends
+           the player to the kept game, which plays offline too. Then the new build whole, its page answering late: the kept page
            plays, the new build takes over once it is kept whole, and plays offline. On a
            second host whose storage holds 1 MB: a quiet line says the next visit needs the
            network, and the game plays.
@@ -73,6 +73,12 @@ PERSIST_SPY = ("(function (s) { if (!s) return; var ask = s.persist.bind(s);"
                "(navigator.storage);")
 
 
+def first_script(b, js):
+    """Runs js first in every page the browser loads from now (the page's bytes untouched: the
+    worker proves them); returns its id for Page.removeScriptToEvaluateOnNewDocument."""
+    return b.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": js})["identifier"]
+
+
 def kept_files(b):
     return b.driver.execute_async_script(READ_CACHES)
 
@@ -97,15 +103,17 @@ def broken_entries(kept, site_dir):
     return broken
 
 
-def wait_until_kept(b, build, names, timeout=40):
-    """Waits until build's cache alone holds names (addresses without the id); returns the caches."""
+def wait_until_kept(b, build, names, site_dir=None, timeout=40):
+    """Waits until build's cache alone holds names (addresses without the id), each whole when
+    site_dir is given; returns the caches."""
     wanted = "chainballs-" + build
     deadline = time.monotonic() + timeout
     while True:
         kept = kept_files(b)
         held = {row[0] for row in kept.get(wanted, [])} if isinstance(kept, dict) else set()
         if (list(kept) == [wanted] and all((n if "?" in n or n == "index.html" else n + "?v=" + build) in held
-                                           for n in names)) or time.monotonic() > deadline:
+                                           for n in names)
+                and not (site_dir and broken_entries(kept, site_dir))) or time.monotonic() > deadline:
             return kept
         time.sleep(0.5)
 
@@ -166,18 +174,18 @@ def damaged(site_dir, shots_dir, checks):
         if not plays(b, checks, "then with whole files"):
             return
         worker_active(b)
-        kept = wait_until_kept(b, build, game)
+        kept = wait_until_kept(b, build, game, site_dir)
         checks.expect(not broken_entries(kept, site_dir) and len(kept.get("chainballs-" + build, [])) >= len(game) + 1,
                       "every kept file is whole (%d kept; not whole: %s)"
                       % (sum(len(v) for v in kept.values()), broken_entries(kept, site_dir)))
 
-        # Storage damaged under the kept game: the program, a module of the page, the tune.
-        damage = ["chainballs.wasm?v=" + build, "page/start.js?v=" + build, "tune.wav?v=" + build]
+        # Storage damaged under the kept game: the program, a module of the page, the tune, the page.
+        damage = ["chainballs.wasm?v=" + build, "page/start.js?v=" + build, "tune.wav?v=" + build, "index.html"]
         cut = [b.driver.execute_async_script(DAMAGE, address) for address in damage]
         visit(b, site)
         plays(b, checks, "kept copies damaged, online")
-        kept = wait_until_kept(b, build, game + ("tune.wav",))
-        checks.expect(cut == [True] * 3 and not broken_entries(kept, site_dir)
+        kept = wait_until_kept(b, build, game + ("tune.wav",), site_dir)
+        checks.expect(cut == [True] * len(damage) and not broken_entries(kept, site_dir)
                       and len(kept.get("chainballs-" + build, [])) >= len(game) + 1,
                       "damaged kept copies %s mend themselves (not whole: %s)" % (cut, broken_entries(kept, site_dir)))
 
@@ -199,8 +207,8 @@ def tune_cause(b, site, shots_dir, checks, build):
     b.driver.execute_async_script("const [build, done] = arguments;"
                                   "caches.open('chainballs-' + build).then((c) => c.delete('tune.wav?v=' + build)).then(done);",
                                   build)
-    site.head_script = ("window.Worker = function () {"
-                        " throw new RangeError('WebAssembly.Memory(): could not allocate memory'); };")
+    stub = first_script(b, "window.Worker = function () {"
+                           " throw new RangeError('WebAssembly.Memory(): could not allocate memory'); };")
     b.emulate_phone(817, 506, 1)
     visit(b, site)
     if not plays(b, checks, "without a tune"):
@@ -216,7 +224,7 @@ def tune_cause(b, site, shots_dir, checks, build):
                   and line[1] and mute == ["Sound: none", True],
                   "a tune that cannot be made: %r, inside the %d-px column: %s; the Sound button %s"
                   % (line[0], line[2], line[1], mute))
-    site.head_script = None
+    b.cdp("Page.removeScriptToEvaluateOnNewDocument", {"identifier": stub})
 
 
 def settle_worker(b):
@@ -240,7 +248,7 @@ def update(site_dir, shots_dir, checks):
     with chromium.serve_site(site_dir, compress=True) as site, chromium.Browser() as b:
         b.emulate_phone(390, 844, 3)
         old = builds.build_id(site_dir)
-        site.head_script = PERSIST_SPY
+        spy = first_script(b, PERSIST_SPY)
         visit(b, site)
         if not plays(b, checks, "the first build"):
             return
@@ -249,17 +257,20 @@ def update(site_dir, shots_dir, checks):
         checks.expect(b.wait_for("window.persistAsked", timeout=10) == 1,
                       "once the game is kept the browser is asked to keep it for good (asked %s times)"
                       % b.script("return window.persistAsked"))
-        site.head_script = None
+        b.cdp("Page.removeScriptToEvaluateOnNewDocument", {"identifier": spy})
 
         # Half laid: the new page and worker on the host, the program and pictures not yet.
         new = builds.lay_new_build(site_dir, "half")
         site.faults = {name: "missing" for name in ("chainballs.wasm", "chainballs-2x.data", "chainballs-2x.data.js")}
+        asked = len(site.requests)
         visit(b, site)
-        said = wait_for_failure(b)
+        plays(b, checks, "the new build half laid, online")
+        tried = [p for p in site.requests[asked:] if p.endswith("?v=" + new)]
         shown = b.script("return chainballsPage.build")
         save(shots_dir, "kept-half-laid.png", b.screenshot())
-        checks.expect(shown == new and said and "the server has not got it (HTTP 404)" in said,
-                      "online, the half-laid build's page shows and says what the server lacks (%s: %r)" % (shown, said))
+        checks.expect(shown == old and "/page/start.js?v=" + new in tried and "/chainballs.wasm?v=" + new in tried,
+                      "online the new build's page is tried, and where its files do not come the kept build plays "
+                      "(%s; asked for %s)" % (shown, tried))
         checks.expect(settle_worker(b) == "redundant", "the half-laid build's worker does not take over")
         visit(b, site, offline=True)
         plays(b, checks, "the new build half laid, offline")
@@ -291,7 +302,7 @@ def storage_refused(site_dir, shots_dir, checks):
     with chromium.serve_site(site_dir, compress=True) as site, chromium.Browser() as b:
         b.emulate_phone(390, 844, 3)
         b.cdp("Storage.overrideQuotaForOrigin", {"origin": site.base.rstrip("/"), "quotaSize": 1000000})
-        site.head_script = PERSIST_SPY
+        first_script(b, PERSIST_SPY)
         visit(b, site)
         plays(b, checks, "storage of 1 MB")
         said = b.wait_for("document.getElementById('note').textContent", timeout=40)

@@ -209,3 +209,26 @@ export const keepForOffline = (heard) => {
   });
   navigator.serviceWorker.register('sw.js').catch((e) => console.warn(`chainballs: no offline copy: ${e}`));
 };
+
+// The build the service worker keeps whole on this device, or null (none, or no answer).
+const keptBuild = () => new Promise((resolve) => {
+  const worker = navigator.serviceWorker && navigator.serviceWorker.controller;
+  if (!worker) {
+    resolve(null);
+    return;
+  }
+  const channel = new MessageChannel();
+  channel.port1.onmessage = (e) => resolve(e.data);
+  setTimeout(() => resolve(null), 1000);
+  worker.postMessage('chainballs: kept build?', [channel.port2]);
+});
+
+// Where this build's files would not come (a new build laid half on the server) and an older
+// build is kept whole, the player gets that one. Whether the page is going there.
+export const playKeptBuild = async () => {
+  const kept = await keptBuild();
+  if (!kept || kept === BUILD.id) return false;
+  console.warn(`chainballs: this build's files would not come; playing the kept build ${kept}`);
+  window.location.replace('./?kept');
+  return true;
+};

@@ -5,7 +5,8 @@ import {BUILD, CLIENT_H, CLIENT_W, WEBGL} from './facts.js';
 import {canvas, fit, layout, pickScale, startLayout} from './layout.js';
 import {downloadFailed, fail, failUnexpectedly, hasFailed, markStarted, note, report, showStatus, tuneFailed,
   watchErrors} from './lines.js';
-import {DownloadError, bytesOf, download, downloadData, filesFor, keep, keepForOffline, kept, progress} from './downloads.js';
+import {DownloadError, bytesOf, download, downloadData, filesFor, keep, keepForOffline, kept, playKeptBuild,
+  progress} from './downloads.js';
 import {composeTune, isTune} from './compose.js';
 import {enableControls, showEnded, showMuted, showNoSound, startControls} from './controls.js';
 
@@ -380,15 +381,17 @@ const load = async (firstPlace) => {
   const tune = tuneFor(keptTune);
   // Every file is needed: one that cannot arrive is said at once. A tune the composer could
   // not make leaves the game silent, not stopped.
+  // (An older build kept whole plays instead, where there is one.)
+  const failed = (failure) => playKeptBuild().then((going) => going || downloadFailed(failure));
   tune.catch((failure) => {
-    if (failure instanceof DownloadError) downloadFailed(failure);
+    if (failure instanceof DownloadError) failed(failure);
   });
   const wasm = download(BUILD.program.binary);
   // Compiled once its bytes are in (and checked).
   const compiled = wasm.then((bytes) => WebAssembly.compile(bytes));
   compiled.catch(() => {});
   Promise.all([download(BUILD.program.script), wasm, downloadData(scale)])
-    .then(([program, , data]) => startGame({program, wasm: compiled, data}, tune), downloadFailed);
+    .then(([program, , data]) => startGame({program, wasm: compiled, data}, tune), failed);
 };
 
 watchErrors();
