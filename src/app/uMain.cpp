@@ -11,6 +11,7 @@
 #include "game/uVorlManager.h"
 #include "gui/uVorlGUI.h"
 #include "media/jpeg_decoder.h"
+#include "platform/window/web/page.h"
 
 TmainForm* mainForm = nullptr;
 TGameManager* GameManager = nullptr;
@@ -167,6 +168,12 @@ void TmainForm::FormKeyDown(std::uint16_t Key, platform::TShiftState Shift) {
       break;
     default: break;
   }
+}
+
+// The page's Sound button: what M does, while the form and its manager live.
+extern "C" void chainballs_toggle_mute(void) {
+  if (platform::Application != nullptr && platform::Application->MainForm() != nullptr && GameManager != nullptr)
+    GameManager->ToggleMute();
 }
 
 void TmainForm::timerTimer() {

@@ -15,6 +15,7 @@
 #include "media/openal.h"
 #include "media/wave_reader.h"
 #include "platform/system/files.h"
+#include "platform/window/web/page.h"
 
 namespace {
 constexpr std::int32_t kBallCounts[10] = {5, 10, 14, 20, 30, 40, 45, 50, 55, 60};
@@ -248,5 +249,5 @@ void TGameManager::ToggleMute() {
   if (!fSoundOn) return;
   fMuted = !fMuted;
   openal::alListenerf(openal::AL_GAIN, fMuted ? 0.0f : 1.0f);
-  if (platform::Application != nullptr) platform::Application->TellMuted(fMuted);
+  chainballs_page_muted(fMuted ? 1 : 0);  // the page's Sound button shows it
 }

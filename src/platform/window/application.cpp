@@ -57,8 +57,6 @@ bool TApplication::Guard(const std::function<void()>& handler) {
 
 int TApplication::Scale() const { return impl_->driver.Scale(); }
 
-void TApplication::TellMuted(bool muted) { impl_->driver.TellMuted(muted); }
-
 FormDriver& TApplication::Driver() { return impl_->driver; }
 
 void TApplication::SetExceptionSink(TExceptionSink sink) { sink_ = std::move(sink); }

@@ -53,9 +53,6 @@ class TApplication final : public TFormHost {
   // arrive in client pixels.
   int Scale() const;
 
-  // The game's mute state, whenever it changes, for a page that shows it.
-  void TellMuted(bool muted);
-
   // The loop's driver, for driving it by hand (tests, benchmarks, screenshots).
   FormDriver& Driver();
 

@@ -31,7 +31,6 @@ class WebBackend final : public WindowBackend {
   void DrawableSize(int& w, int& h) const override;
   void Present() override {}  // the browser shows the frame when the callback returns
   void ShowError(const std::string& message) override { reporter_.Report(message); }
-  void TellMuted(bool muted) override;
   const char* GraphicsName() const override { return "WebGL 2"; }
   void Poll(EventSink& sink) override;
   void Run(const std::function<bool()>& tick) override;
