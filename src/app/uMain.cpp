@@ -172,7 +172,8 @@ void TmainForm::FormKeyDown(std::uint16_t Key, platform::TShiftState Shift) {
 
 // The page's Sound button: what M does, while the form and its manager live.
 extern "C" void chainballs_toggle_mute(void) {
-  if (platform::Application != nullptr && platform::Application->MainForm() != nullptr && GameManager != nullptr)
+  if (platform::Application != nullptr && platform::Application->MainForm() != nullptr &&
+      GameManager != nullptr)
     GameManager->ToggleMute();
 }
 
