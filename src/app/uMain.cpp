@@ -11,6 +11,7 @@
 #include "game/uVorlManager.h"
 #include "gui/uVorlGUI.h"
 #include "media/jpeg_decoder.h"
+#include "platform/window/web/page.h"
 
 TmainForm* mainForm = nullptr;
 TGameManager* GameManager = nullptr;
@@ -23,7 +24,7 @@ TmainForm::TmainForm() {
   Left = kFormLeft;
   Top = kFormTop;
   // An empty caption shows as "Unnamed Window" under several window managers.
-  Caption = "chainballs";
+  Caption = app::kProgramName;
   Icon.width = Icon.height = kWindowIconSize;
   Icon.channels = 4;
   Icon.pixels.assign(kWindowIconRgba, kWindowIconRgba + kWindowIconRgbaSize);
@@ -167,6 +168,13 @@ void TmainForm::FormKeyDown(std::uint16_t Key, platform::TShiftState Shift) {
       break;
     default: break;
   }
+}
+
+// The page's Sound button: what M does, while the form and its manager live.
+extern "C" void chainballs_toggle_mute(void) {
+  if (platform::Application != nullptr && platform::Application->MainForm() != nullptr &&
+      GameManager != nullptr)
+    GameManager->ToggleMute();
 }
 
 void TmainForm::timerTimer() {

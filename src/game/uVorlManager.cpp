@@ -16,6 +16,7 @@
 #include "media/wave_reader.h"
 #include "platform/system/files.h"
 #include "platform/window/sound_start.h"
+#include "platform/window/web/page.h"
 
 namespace {
 constexpr std::int32_t kBallCounts[10] = {5, 10, 14, 20, 30, 40, 45, 50, 55, 60};
@@ -23,7 +24,6 @@ constexpr std::int32_t kLastLevel = 9;
 
 // The system's openal-soft.
 constexpr const char* kAudioLibrary = "libopenal.so.1";
-constexpr const char* kTuneFile = "Sounds\\back.wav";
 // How messages name it.
 std::string TuneShown() { return platform::shownFileName(kTuneFile); }
 // The highest sample rate the game hands to the audio library.
@@ -255,5 +255,5 @@ void TGameManager::ToggleMute() {
   if (!fSoundOn) return;
   fMuted = !fMuted;
   openal::alListenerf(openal::AL_GAIN, fMuted ? 0.0f : 1.0f);
-  if (platform::Application != nullptr) platform::Application->TellMuted(fMuted);
+  chainballs_page_muted(fMuted ? 1 : 0);  // the page's Sound button shows it
 }

@@ -1,7 +1,7 @@
 // The page's start: what the browser must have, the downloads with their progress, the tune
 // composed meanwhile, then the program with `Module.page`, the page's side of the contract
 // with the program (web/page_library.js reads it).
-import {BUILD, CLIENT_H, CLIENT_W, WEBGL} from './facts.js';
+import {BUILD, CLIENT_H, CLIENT_W, TUNE_FILE, WEBGL} from './facts.js';
 import {canvas, fit, layout, pickScale, startLayout} from './layout.js';
 import {downloadFailed, fail, failUnexpectedly, hasFailed, markStarted, note, report, showStatus, tuneFailed,
   watchErrors} from './lines.js';
@@ -190,8 +190,8 @@ const picturePlugin = (program) => {
   };
 };
 
-// The game starts without its tune; the tune joins it (Sounds/back.wav, where the game reads
-// it) once composed and once the player has touched the page or pressed a key: a browser lets
+// The game starts without its tune; the tune joins it (TUNE_FILE, where the game reads it)
+// once composed and once the player has touched the page or pressed a key: a browser lets
 // sound start only then, and an audio context is costly to make.
 const touched = new Promise((resolve) => {
   const kinds = ['pointerdown', 'pointerup', 'touchend', 'keydown', 'click'];
@@ -207,13 +207,15 @@ const touched = new Promise((resolve) => {
 
 // Whether the tune is in.
 const tuneIn = (program, tune) => tune.then((wav) => {
-  program.FS_createPath('/', 'Sounds', true, true);
-  program.FS_createDataFile('/Sounds', 'back.wav', new Uint8Array(wav), true, false, true);
+  const slash = TUNE_FILE.lastIndexOf('/');
+  program.FS_createPath('/', TUNE_FILE.slice(0, slash), true, true);
+  program.FS_createDataFile(`/${TUNE_FILE.slice(0, slash)}`, TUNE_FILE.slice(slash + 1), new Uint8Array(wav),
+                            true, false, true);
   times.tuneIn = performance.now();
   return true;
 }, (why) => {
   // Silent, the page saying why.
-  tuneFailed(why instanceof DownloadError ? `${why.file} did not arrive` : why, 'Sounds/back.wav');
+  tuneFailed(why instanceof DownloadError ? `${why.file} did not arrive` : why, TUNE_FILE);
   showNoSound();
   return false;
 });

@@ -25,7 +25,6 @@ class DesktopBackend final : public WindowBackend {
   void DrawableSize(int& w, int& h) const override;
   void Present() override;
   void ShowError(const std::string& message) override;
-  void TellMuted(bool) override {}  // the window shows no sound button
   const char* GraphicsName() const override { return "OpenGL 3.3"; }
   void Poll(EventSink& sink) override;
   void Run(const std::function<bool()>& tick) override;

@@ -90,8 +90,6 @@ class WindowBackend {
   virtual void Present() = 0;
   // An error the way the platform shows one: its line, and a box where one can be shown.
   virtual void ShowError(const std::string& message) = 0;
-  // The game's mute state, for a surface that shows it (the page's Sound button).
-  virtual void TellMuted(bool muted) = 0;
   // What the renderer needs, as the player knows it: "OpenGL 3.3", "WebGL 2".
   virtual const char* GraphicsName() const = 0;
   // Hands every pending event to sink, until it says the form is closing.
@@ -102,7 +100,8 @@ class WindowBackend {
 
 class FormDriver final : public EventSink {
  public:
-  FormDriver(TFormHost& app, WindowBackend& backend, const LineReporter& reporter);
+  // Paints with painter, which outlives the driver.
+  FormDriver(TFormHost& app, WindowBackend& backend, FramePainter& painter, const LineReporter& reporter);
 
   // The backend's surface, and a renderer for it; false after the line that says why not.
   bool Open();
@@ -110,7 +109,6 @@ class FormDriver final : public EventSink {
   int Scale() const { return backend_.Scale(); }
   void Dress(const TForm& form) { backend_.Dress(form); }
   void ShowError(const std::string& message) { backend_.ShowError(message); }
-  void TellMuted(bool muted) { backend_.TellMuted(muted); }
 
   // One pass of the loop: the first shows the window; then the backend's events, the due
   // timers, the frame clock's step and a frame painted and presented, stopping as soon as
@@ -118,10 +116,6 @@ class FormDriver final : public EventSink {
   bool Tick();
   // Passes until the form closes, then Finish. The browser's loop never comes back here.
   void Run();
-  // Paints the form's frame and presents it; finish waits for the GPU first.
-  void Draw(bool finish);
-  // Paints the form's frame and reads it back, RGBA 8-bit, rows top to bottom (not presented).
-  TGLImage ReadFrame();
   // The form goes (destroy handler first), then the renderer while its context lives, then
   // the window; the driver is as fresh.
   void Finish();
@@ -142,12 +136,12 @@ class FormDriver final : public EventSink {
   void fireTimers();
   bool fireTimer(TTimer& t);
   void stepClock();
-  void paint(bool finish);
+  void draw();
 
   TFormHost& app_;
   WindowBackend& backend_;
   const LineReporter& reporter_;
-  FramePainter painter_{app_};
+  FramePainter& painter_;
   bool shown_ = false;
   bool active_ = false;
   bool quit_ = false;

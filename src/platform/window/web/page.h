@@ -1,15 +1,21 @@
 #pragma once
-// What the program and its page say to each other (web/page_library.js). Every call falls
-// back quietly where the page does not answer it.
+// What the program and its page say to each other, all of it: the page's calls the program
+// makes (web/page_library.js, an emscripten --js-library), and the program's calls the page
+// makes (exported by web/CMakeLists.txt, reached from the page through Module). Every call into
+// the page falls back quietly where the page does not answer it.
 extern "C" {
 
-// The display scale whose pictures the page downloaded (1 or 2); 0 when it chose none.
+// ---- The program asks, or tells, the page ----
+
+// The display scale whose pictures the page downloaded; 0 when it chose none.
 int chainballs_page_scale(void);
 // The canvas's WebGL 2 context, made with the page's attributes; 0 when there is none.
 int chainballs_page_context(void);
 // Shows one whole line in the page; 0 when no page takes it (it goes to stderr then).
 int chainballs_page_report(const char* line);
-// The game's mute state, whenever it changes.
+// The game's mute state, whenever it changes (the page's Sound button shows it). The desktop,
+// which has no page, answers this one with nothing (platform/window/no_page.cpp): the game
+// tells it on every platform.
 void chainballs_page_muted(int muted);
 // The first frame is drawn (the browser shows it as the frame's callback returns).
 void chainballs_page_shown(void);
@@ -23,4 +29,13 @@ int chainballs_page_no_hover(void);
 // 1 when the page will call `start` once the game's sound may start (the tune is in its
 // folder and the player has touched the page); 0 when it has no say.
 int chainballs_page_sound_later(void (*start)(void));
+// The tune held still while the page is hidden. Paused: suspends the tune's audio context if
+// it plays (and remembers that); not paused: resumes only the context it suspended.
+void chainballs_tune_paused(int paused);
+
+// ---- The page tells the program (Module._chainballs_...) ----
+
+// The page's Sound button: the tune muted or sounding again, as the M key does; the game
+// answers with chainballs_page_muted. Defined by the game (app/uMain.cpp).
+void chainballs_toggle_mute(void);
 }

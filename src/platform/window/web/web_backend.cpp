@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "media/web/tune_pause.h"
 #include "platform/system/clock.h"
 #include "platform/window/web/page.h"
 
@@ -57,8 +56,6 @@ bool WebBackend::Open() {
   listen(true);
   return true;
 }
-
-void WebBackend::TellMuted(bool muted) { chainballs_page_muted(muted ? 1 : 0); }
 
 bool WebBackend::PointerHovers() const { return chainballs_page_no_hover() == 0; }
 

@@ -35,7 +35,6 @@ class NullBackend final : public WindowBackend {
   }
   void Present() override { log_.push_back("present"); }
   void ShowError(const std::string& message) override { log_.push_back("error " + message); }
-  void TellMuted(bool muted) override { log_.push_back(muted ? "muted" : "sounding"); }
   const char* GraphicsName() const override { return "no graphics"; }
   void Poll(EventSink& sink) override {
     while (!events.empty()) {
