@@ -7,6 +7,7 @@ import {fail, failUnexpectedly, hasFailed, markStarted, report, showStatus, watc
 import {DownloadError, download, downloadData, filesFor, keep, kept, progress} from './downloads.js';
 import {composeTune} from './compose.js';
 import {enableControls, showEnded, showMuted, startControls} from './controls.js';
+import {forgetLevel, keepLevel, keptLevel, showScore} from './play.js';
 
 // The load's moments and the page's longest frames, for the page's tests.
 const times = {};
@@ -147,7 +148,14 @@ const pageFor = (scale) => ({
   noHover: window.matchMedia('(hover: none)').matches,
   report,
   muted: showMuted,
-  ended: showEnded,
+  // The exit button ends the game: a reload, or Play again, starts at the first level.
+  ended: () => {
+    forgetLevel();
+    showEnded();
+  },
+  score: showScore,
+  level: keepLevel,
+  keptLevel: keptLevel(),
   // The main loop's figures; true asks the program to count afresh.
   frames: (count, totalMs, worstMs) => {
     window.chainballsFrames = [count, totalMs, worstMs];

@@ -18,4 +18,10 @@ void chainballs_page_ended(void);
 int chainballs_page_frames(double frames, double totalMs, double worstMs);
 // 1 where the device has no hover (a touch screen).
 int chainballs_page_no_hover(void);
+// The game's score line (UTF-8), whenever it changes.
+void chainballs_page_score(const char* line);
+// The level (0 to 9) a reload of this page in the same tab comes back to, whenever it changes.
+void chainballs_page_level(int level);
+// The level the page kept for this tab from an earlier run; 0 when it kept none.
+int chainballs_page_kept_level(void);
 }
