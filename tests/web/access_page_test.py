@@ -178,34 +178,19 @@ def key(b, k):
     ActionChains(b.driver).send_keys(k).perform()
 
 
-def shoot_the_crowd(b):
-    """Clicks where the largest blob of balls will be (balls lying on each other are caught
-    together); False when there is none."""
-    first, t0 = field.balls(field.shot(b)), time.monotonic()
-    second, t1 = field.balls(field.shot(b)), time.monotonic()
-    if not first or not second:
-        return False
-    x, y, _ = max(second, key=lambda blob: blob[2])
-    bx, by, _ = min(first, key=lambda blob: (blob[0] - x) ** 2 + (blob[1] - y) ** 2)
-    dt = max(t1 - t0, 1e-3)
-    lead = 0.15
-    click_client(b, x + (x - bx) / dt * lead, y + (y - by) / dt * lead)
-    return True
-
-
 def click_client(b, x, y):
     left, top, width, height = b.rect("canvas")
     b.click_canvas((x + 0.5) * width / field.CLIENT_W, (y + 0.5) * height / field.CLIENT_H)
 
 
 def pass_first_level(b, tries=12):
-    """Plays the first level until it is passed: the crowd shot, and a restart (R) when it
-    catches too few. Returns the score line then, or None."""
+    """Plays the first level until it is passed: a ball set off, and a restart (R) when its
+    blast catches too few. Returns the score line then, or None."""
     for _ in range(tries):
         if not wait_for_score(b, lambda s: s[0] == 0 and s[2] == 5):
             return None
         time.sleep(0.2)
-        if shoot_the_crowd(b):
+        if field.set_off_ball(b, lambda x, y: click_client(b, x, y)):
             passed = wait_for_score(b, lambda s: s[0] >= s[1], timeout=4)
             if passed and passed[0] >= passed[1]:
                 return passed
