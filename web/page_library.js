@@ -1,5 +1,6 @@
 // What the program and its page say to each other: the one place the C++ side reaches
-// JavaScript (declared in src/platform/window/web/page.h and src/media/web/tune_pause.h).
+// JavaScript (declared, with the program's calls the page makes, in
+// src/platform/window/web/page.h).
 // The page's start-up sets Module.page before the program runs; every call here falls back
 // quietly where Module.page, or the member it asks for, is missing (a page without it).
 mergeInto(LibraryManager.library, {
@@ -9,9 +10,10 @@ mergeInto(LibraryManager.library, {
   },
 
   chainballs_page_scale__deps: ['$chainballsPageMember'],
+  // Which scales the build draws is the program's to check (PageScale).
   chainballs_page_scale: function () {
     var scale = chainballsPageMember('scale');
-    return scale === 1 || scale === 2 ? scale : 0;
+    return Number.isInteger(scale) && scale > 0 ? scale : 0;
   },
 
   // The page's own WebGL 2 check made this canvas's context with the same attributes: a canvas

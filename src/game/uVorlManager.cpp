@@ -16,6 +16,7 @@
 #include "media/openal.h"
 #include "media/wave_reader.h"
 #include "platform/system/files.h"
+#include "platform/window/web/page.h"
 
 namespace {
 constexpr std::int32_t kBallCounts[10] = {5, 10, 14, 20, 30, 40, 45, 50, 55, 60};
@@ -42,8 +43,7 @@ TGameManager::TGameManager() {
   InitSound();
   InitLevels();
   // A page the browser reloaded comes back at its level; every other game starts at the first.
-  fLevel = platform::Application != nullptr ? std::clamp(platform::Application->KeptLevel(), 0, kLastLevel)
-                                            : 0;
+  fLevel = std::clamp(chainballs_page_kept_level(), 0, kLastLevel);
   try {
     StartLevel(fLevels[static_cast<std::size_t>(fLevel)]);
   } catch (...) {
@@ -129,8 +129,8 @@ void TGameManager::UpdateScore() {
   if (lastLevel && passed) line += " ВЫ ПРОШЛИ ИГРУ";
   fGUI->fscoreTxt->Text = platform::Utf8ToCp1251(line);
   // A page shows the line in its own text and keeps the level: the next one once this is passed.
-  if (platform::Application != nullptr)
-    platform::Application->TellPlay(line, passed && !lastLevel ? fLevel + 1 : fLevel);
+  chainballs_page_score(line.c_str());
+  chainballs_page_level(passed && !lastLevel ? fLevel + 1 : fLevel);
 }
 
 // Only a passed level below the last one leads on: a second quick click on the still-shown
@@ -254,5 +254,5 @@ void TGameManager::ToggleMute() {
   if (!fSoundOn) return;
   fMuted = !fMuted;
   openal::alListenerf(openal::AL_GAIN, fMuted ? 0.0f : 1.0f);
-  if (platform::Application != nullptr) platform::Application->TellMuted(fMuted);
+  chainballs_page_muted(fMuted ? 1 : 0);  // the page's Sound button shows it
 }

@@ -59,8 +59,8 @@ const keepButtonKeys = (e) => {
 
 export const startControls = () => {
   for (const type of ['keydown', 'keypress', 'keyup']) window.addEventListener(type, keepButtonKeys, true);
-  // The game's own M: the game says back whether it is muted now.
-  pressed(mute, () => window.dispatchEvent(new KeyboardEvent('keydown', {key: 'm', code: 'KeyM', bubbles: true})));
+  // The game mutes as for its M key, and says back whether it is muted now (page.h).
+  pressed(mute, () => window.Module?._chainballs_toggle_mute?.());
   if (document.fullscreenEnabled || document.webkitFullscreenEnabled) {
     full.hidden = false;
     pressed(full, toggleFullscreen);

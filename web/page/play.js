@@ -22,10 +22,20 @@ export const keptLevel = () => {
   return Number.isInteger(level) && level >= 0 ? level : 0;
 };
 
-export const keepLevel = (level) => session((s) => s.setItem(KEY, String(level)));
+// The game tells both on every count of its score (ten a second): only a change is written,
+// and only a new line is said again.
+let keptNow = null;
+export const keepLevel = (level) => {
+  if (level === keptNow) return;
+  keptNow = level;
+  session((s) => s.setItem(KEY, String(level)));
+};
 
-export const forgetLevel = () => session((s) => s.removeItem(KEY));
+export const forgetLevel = () => {
+  keptNow = null;
+  session((s) => s.removeItem(KEY));
+};
 
 export const showScore = (line) => {
-  scoreLine.textContent = line;
+  if (scoreLine.textContent !== line) scoreLine.textContent = line;
 };

@@ -57,14 +57,6 @@ bool TApplication::Guard(const std::function<void()>& handler) {
 
 int TApplication::Scale() const { return impl_->driver.Scale(); }
 
-void TApplication::TellMuted(bool muted) { impl_->driver.TellMuted(muted); }
-
-void TApplication::TellPlay(const std::string& scoreLine, int level) {
-  impl_->driver.TellPlay(scoreLine, level);
-}
-
-int TApplication::KeptLevel() const { return impl_->driver.KeptLevel(); }
-
 FormDriver& TApplication::Driver() { return impl_->driver; }
 
 void TApplication::SetExceptionSink(TExceptionSink sink) { sink_ = std::move(sink); }

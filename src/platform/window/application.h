@@ -53,13 +53,6 @@ class TApplication final : public TFormHost {
   // arrive in client pixels.
   int Scale() const;
 
-  // The game's mute state, whenever it changes, for a page that shows it.
-  void TellMuted(bool muted);
-  // The score line and the level to come back to (FormDriver::TellPlay), and the level kept
-  // from an earlier run of the page: 0 on the desktop, which keeps nothing.
-  void TellPlay(const std::string& scoreLine, int level);
-  int KeptLevel() const;
-
   // The loop's driver, for driving it by hand (tests, benchmarks, screenshots).
   FormDriver& Driver();
 

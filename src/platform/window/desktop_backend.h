@@ -25,10 +25,6 @@ class DesktopBackend final : public WindowBackend {
   void DrawableSize(int& w, int& h) const override;
   void Present() override;
   void ShowError(const std::string& message) override;
-  void TellMuted(bool) override {}  // the window shows no sound button
-  // The window draws its own score line and every game starts at the first level.
-  void TellPlay(const std::string&, int) override {}
-  int KeptLevel() const override { return 0; }
   const char* GraphicsName() const override { return "OpenGL 3.3"; }
   void Poll(EventSink& sink) override;
   void Run(const std::function<bool()>& tick) override;

@@ -86,13 +86,6 @@ class WindowBackend {
   virtual void Present() = 0;
   // An error the way the platform shows one: its line, and a box where one can be shown.
   virtual void ShowError(const std::string& message) = 0;
-  // The game's mute state, for a surface that shows it (the page's Sound button).
-  virtual void TellMuted(bool muted) = 0;
-  // The game's score line (UTF-8) and the level a page brought back starts at, each time the
-  // score is counted, for a surface that shows or keeps them.
-  virtual void TellPlay(const std::string& scoreLine, int level) = 0;
-  // The level this surface kept from an earlier run of the same page; 0 (the first) when none.
-  virtual int KeptLevel() const = 0;
   // What the renderer needs, as the player knows it: "OpenGL 3.3", "WebGL 2".
   virtual const char* GraphicsName() const = 0;
   // Hands every pending event to sink, until it says the form is closing.
@@ -111,9 +104,6 @@ class FormDriver final : public EventSink {
   int Scale() const { return backend_.Scale(); }
   void Dress(const TForm& form) { backend_.Dress(form); }
   void ShowError(const std::string& message) { backend_.ShowError(message); }
-  void TellMuted(bool muted) { backend_.TellMuted(muted); }
-  void TellPlay(const std::string& scoreLine, int level) { backend_.TellPlay(scoreLine, level); }
-  int KeptLevel() const { return backend_.KeptLevel(); }
 
   // One pass of the loop: the first shows the window; then the backend's events, the due
   // timers, the frame clock's step and a frame painted and presented, stopping as soon as

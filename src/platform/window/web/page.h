@@ -1,15 +1,21 @@
 #pragma once
-// What the program and its page say to each other (web/page_library.js). Every call falls
-// back quietly where the page does not answer it.
+// What the program and its page say to each other, all of it: the page's calls the program
+// makes (web/page_library.js, an emscripten --js-library), and the program's calls the page
+// makes (exported by web/CMakeLists.txt, reached from the page through Module). Every call into
+// the page falls back quietly where the page does not answer it.
 extern "C" {
 
-// The display scale whose pictures the page downloaded (1 or 2); 0 when it chose none.
+// ---- The program asks, or tells, the page ----
+
+// The display scale whose pictures the page downloaded; 0 when it chose none.
 int chainballs_page_scale(void);
 // The canvas's WebGL 2 context, made with the page's attributes; 0 when there is none.
 int chainballs_page_context(void);
 // Shows one whole line in the page; 0 when no page takes it (it goes to stderr then).
 int chainballs_page_report(const char* line);
-// The game's mute state, whenever it changes.
+// The game's mute state, whenever it changes (the page's Sound button shows it). The desktop,
+// which has no page, answers this one with nothing (platform/window/no_page.cpp): the game
+// tells it on every platform.
 void chainballs_page_muted(int muted);
 // The form closed: the game is over.
 void chainballs_page_ended(void);
@@ -18,10 +24,22 @@ void chainballs_page_ended(void);
 int chainballs_page_frames(double frames, double totalMs, double worstMs);
 // 1 where the device has no hover (a touch screen).
 int chainballs_page_no_hover(void);
-// The game's score line (UTF-8), whenever it changes.
+// The game's score line (UTF-8), on every count of the score (every timer tick): the page
+// shows it in its own text, for a screen reader too. The desktop answers with nothing.
 void chainballs_page_score(const char* line);
-// The level (0 to 9) a reload of this page in the same tab comes back to, whenever it changes.
+// The level (0 to 9) a reload of the page in the same tab comes back to, on every count of
+// the score. The desktop answers with nothing.
 void chainballs_page_level(int level);
-// The level the page kept for this tab from an earlier run; 0 when it kept none.
+// The level the page kept for this tab from an earlier run of it; 0 when it kept none, and
+// always on the desktop, which keeps nothing: a game starts at the first level.
 int chainballs_page_kept_level(void);
+// The tune held still while the page is hidden. Paused: suspends the tune's audio context if
+// it plays (and remembers that); not paused: resumes only the context it suspended.
+void chainballs_tune_paused(int paused);
+
+// ---- The page tells the program (Module._chainballs_...) ----
+
+// The page's Sound button: the tune muted or sounding again, as the M key does; the game
+// answers with chainballs_page_muted. Defined by the game (app/uMain.cpp).
+void chainballs_toggle_mute(void);
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "media/web/tune_pause.h"
 #include "platform/system/clock.h"
 #include "platform/window/web/page.h"
 
@@ -57,21 +56,6 @@ bool WebBackend::Open() {
   listen(true);
   return true;
 }
-
-void WebBackend::TellMuted(bool muted) { chainballs_page_muted(muted ? 1 : 0); }
-
-void WebBackend::TellPlay(const std::string& scoreLine, int level) {
-  if (scoreLine != scoreLine_) {
-    scoreLine_ = scoreLine;
-    chainballs_page_score(scoreLine_.c_str());
-  }
-  if (level != level_) {
-    level_ = level;
-    chainballs_page_level(level);
-  }
-}
-
-int WebBackend::KeptLevel() const { return chainballs_page_kept_level(); }
 
 bool WebBackend::PointerHovers() const { return chainballs_page_no_hover() == 0; }
 

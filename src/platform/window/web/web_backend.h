@@ -31,9 +31,6 @@ class WebBackend final : public WindowBackend {
   void DrawableSize(int& w, int& h) const override;
   void Present() override {}  // the browser shows the frame when the callback returns
   void ShowError(const std::string& message) override { reporter_.Report(message); }
-  void TellMuted(bool muted) override;
-  void TellPlay(const std::string& scoreLine, int level) override;
-  int KeptLevel() const override;
   const char* GraphicsName() const override { return "WebGL 2"; }
   void Poll(EventSink& sink) override;
   void Run(const std::function<bool()>& tick) override;
@@ -59,9 +56,6 @@ class WebBackend final : public WindowBackend {
   std::deque<InputEvent> queue_;
   std::function<bool()> tick_;
   bool running_ = false, hidden_ = false, lost_ = false;
-  // What the page was told last: it hears only changes.
-  std::string scoreLine_;
-  int level_ = -1;
   // Time spent inside the loop per frame, for the page's figures.
   long frames_ = 0;
   double frameTotal_ = 0, frameWorst_ = 0;

@@ -17,10 +17,7 @@ class NullBackend final : public WindowBackend {
 
   std::deque<InputEvent> events;  // handed on at the next poll
   int shows = 0, closes = 0, passes = 0;
-  bool hovers = true;     // a mouse; false: a touch screen alone
-  std::string scoreLine;  // what the game told last
-  int toldLevel = -1;
-  int keptLevel = 0;  // as a page would hand it over
+  bool hovers = true;  // a mouse; false: a touch screen alone
 
   bool Open() override { return open_ = true; }
   void Close() override {
@@ -38,12 +35,6 @@ class NullBackend final : public WindowBackend {
   }
   void Present() override { log_.push_back("present"); }
   void ShowError(const std::string& message) override { log_.push_back("error " + message); }
-  void TellMuted(bool muted) override { log_.push_back(muted ? "muted" : "sounding"); }
-  void TellPlay(const std::string& line, int level) override {
-    scoreLine = line;
-    toldLevel = level;
-  }
-  int KeptLevel() const override { return keptLevel; }
   const char* GraphicsName() const override { return "no graphics"; }
   void Poll(EventSink& sink) override {
     while (!events.empty()) {
