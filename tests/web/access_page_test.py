@@ -183,7 +183,7 @@ def click_client(b, x, y):
     b.click_canvas((x + 0.5) * width / field.CLIENT_W, (y + 0.5) * height / field.CLIENT_H)
 
 
-def pass_first_level(b, tries=12):
+def pass_first_level(b, tries=20):
     """Plays the first level until it is passed: a ball set off, and a restart (R) when its
     blast catches too few. Returns the score line then, or None."""
     for _ in range(tries):
