@@ -9,7 +9,11 @@ PRESET ?= ci
 CMAKE_FLAGS += -DCHAINBALLS_WERROR=ON
 endif
 PRESET ?= dev
-BUILD_DIR := build/$(PRESET)
+# Each preset's build folder as CMakePresets.json names it.
+preset_dir = $(shell cmake -DPRESET=$(1) -P scripts/preset-dir.cmake)
+BUILD_DIR := $(call preset_dir,$(PRESET))
+WEB_BUILD_DIR := $(call preset_dir,web)
+RELEASE_BUILD_DIR := $(call preset_dir,release)
 JOBS ?= 2
 
 # Every target installs what is missing first; DEPS=installed (.ci/run, after its one
@@ -73,7 +77,7 @@ bench: build
 # A Debian package from the release build, checked by its tests (cpack, lintian, the game
 # unpacked and started): build/package/chainballs_<version>_<arch>.deb
 package: $(deps_first)
-	@$(call same_generator,build/release)
+	@$(call same_generator,$(RELEASE_BUILD_DIR))
 	cmake --preset release $(CMAKE_FLAGS) >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	ctest --preset package
@@ -84,7 +88,7 @@ package: $(deps_first)
 WEB_PORT ?= 8000
 web: configure
 	cmake --build --preset $(PRESET) --target web_data -j $(JOBS)
-	@$(call same_generator,build/web-cmake)
+	@$(call same_generator,$(WEB_BUILD_DIR))
 	cmake --preset web $(CMAKE_FLAGS) -DCHAINBALLS_NATIVE_BUILD=$(CURDIR)/$(BUILD_DIR) >/dev/null
 	cmake --build --preset web -j $(JOBS)
 
@@ -95,8 +99,8 @@ web-serve: web
 # The web build's tests in headless chromium (they print the frame and page-weight figures).
 # The last lines say which browser engines played the page.
 web-test: web
-	set -o pipefail; ctest --preset web --verbose 2>&1 | tee build/web-cmake/web-test.log
-	@grep -ho 'ENGINE .*' build/web-cmake/web-test.log | grep -v '; touch:' || echo "no browser engine played the page"
+	set -o pipefail; ctest --preset web --verbose 2>&1 | tee $(WEB_BUILD_DIR)/web-test.log
+	@grep -ho 'ENGINE .*' $(WEB_BUILD_DIR)/web-test.log | grep -v '; touch:' || echo "no browser engine played the page"
 
 clean:
 	rm -rf build

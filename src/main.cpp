@@ -14,7 +14,7 @@ namespace {
 
 // Says what the manual page says, in short (the scale's limits filled in).
 constexpr const char* kUsage =
-    "usage: chainballs [-h | --help | --version]\n"
+    "usage: %s [-h | --help | --version]\n"
     "Set off one ball with a click and catch the rest in a chain reaction.\n"
     "\n"
     "Keys:\n"
@@ -36,7 +36,7 @@ constexpr const char* kUsage =
     "2 for an unknown option.\n";
 
 void printUsage(std::FILE* to) {
-  std::fprintf(to, kUsage, platform::kMinDisplayScale, platform::kMaxDisplayScale);
+  std::fprintf(to, kUsage, app::kProgramName, platform::kMinDisplayScale, platform::kMaxDisplayScale);
 }
 
 // What was printed must have arrived: a full disk or a closed stream is said, as coreutils say
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
       return FinishOutput();
     }
     if (argc == 2 && version) {
-      std::printf("chainballs %s\n", CHAINBALLS_VERSION);
+      std::printf("%s %s\n", app::kProgramName, CHAINBALLS_VERSION);
       return FinishOutput();
     }
     const char* unknown = help || version ? argv[2] : argv[1];

@@ -64,7 +64,7 @@ Figure SecondGame() {
 int main() {
   const fs::path work = fs::temp_directory_path() / ("chainballs-tune-bench-" + std::to_string(getpid()));
   // The game's data, its tune's folder a copy the bench can write into.
-  const fs::path tune = assetgen::kTuneFile;
+  const fs::path tune = assetgen::tune_file();
   fs::create_directories(work / tune.parent_path());
   for (const auto& entry : fs::directory_iterator(build_paths::kDataDir))
     if (entry.path().filename() != *tune.begin())

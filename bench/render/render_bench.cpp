@@ -10,12 +10,13 @@
 #include <filesystem>
 #include <string>
 
+#include "app/score_font.h"
 #include "app/textures.h"
+#include "gui/uVorlGUI.h"
 #include "outputs.h"
 #include "platform/scene/sprites.h"
 #include "platform/text/bitmap_font.h"
 #include "platform/window/application.h"
-#include "platform/window/client_size.h"
 #include "ratio_reporter.h"
 #include "support/allocation_counter.h"
 #include "support/build_paths.h"
@@ -87,15 +88,15 @@ class BenchForm : public TForm {
       s->Material.FrontProperties.Diffuse = {1, 1, 1, 1};
       s->Material.Texture.SetImage(GuiPicture(w, h, round));
     };
-    hud(platform::kClientWidth / 2.0f, 430, platform::kClientWidth, 35, false);  // the bar across the field
-    hud(32, 430, 32, 32, true);
-    hud(80, 430, 32, 32, true);
-    hud(656, 430, 32, 32, true);
-    font.Height = -21;  // the score line's size
+    using namespace bar_layout;
+    hud(kPanelX, kPanelY, kPanelWidth, kPanelHeight, false);  // the bar across the field
+    for (const double x : {kNextX, kRestartX, kExitX})
+      hud(static_cast<float>(x), static_cast<float>(kButtonY), kButtonSize, kButtonSize, true);
+    font.Height = app::kScoreFontHeight;
     text = gui->AddNewChild<TGLHUDText>();
     text->BitmapFont = &font;
     text->Text = platform::Utf8ToCp1251("шарики: 12/60 из 22");
-    text->Position = {175, 415.5f, 0};
+    text->Position = {kScoreX, kScoreY, 0};
     text->ModulateColor = {1, 1, 1, 1};
     view.Scene = &scene;
     view.Camera = camera;

@@ -25,7 +25,7 @@ TmainForm::TmainForm() {
   Left = kFormLeft;
   Top = kFormTop;
   // An empty caption shows as "Unnamed Window" under several window managers.
-  Caption = "chainballs";
+  Caption = app::kProgramName;
   Icon.width = Icon.height = kWindowIconSize;
   Icon.channels = 4;
   Icon.pixels.assign(kWindowIconRgba, kWindowIconRgba + kWindowIconRgbaSize);

@@ -24,7 +24,6 @@ constexpr std::int32_t kLastLevel = 9;
 
 // The system's openal-soft.
 constexpr const char* kAudioLibrary = "libopenal.so.1";
-constexpr const char* kTuneFile = "Sounds\\back.wav";
 // How messages name it.
 std::string TuneShown() { return platform::shownFileName(kTuneFile); }
 // The highest sample rate the game hands to the audio library.

@@ -6,6 +6,10 @@
 class TVorlGUI;
 class TGameObjectList;
 
+// The looping background tune, under the data folder: the asset tool writes it there and the
+// page puts the tune it composed there (web/facts.cmake reads this line).
+inline constexpr const char* kTuneFile = "Sounds\\back.wav";
+
 struct TLevelEntry {
   std::int32_t BallCount = 0;
   std::int32_t Target = 0;

@@ -160,7 +160,7 @@ ScaleSetting::~ScaleSetting() {
 }
 
 void GLTest::SetUp() {
-  app.SetExceptionSink([this](const std::string& m) { errors.push_back(m); });
+  drive::SetExceptionSink(app, [this](const std::string& m) { errors.push_back(m); });
   ASSERT_TRUE(app.Initialize());
   app.CreateForm(form);
 }

@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <utility>
 
-#include "platform/window/form_driver.h"
+#include "app/report.h"
+#include "platform/window/application_parts.h"
 
 namespace drive {
 
@@ -23,7 +25,7 @@ SDL_Event blank(Uint32 type) {
 }  // namespace
 
 platform::LineReporter& Reporter() {
-  static platform::LineReporter reporter("chainballs");
+  static platform::LineReporter reporter(app::kProgramName);
   return reporter;
 }
 
@@ -84,14 +86,33 @@ void PostFocusEvent(platform::TApplication&, bool gained) {
   SDL_PushEvent(&e);
 }
 
-void Step(platform::TApplication& app) { app.Driver().Tick(); }
+void SetExceptionSink(platform::TApplication& app, platform::TExceptionSink sink) {
+  platform::TApplication::Impl::Of(app).sink = std::move(sink);
+}
+
+void Step(platform::TApplication& app) { platform::TApplication::Impl::Of(app).driver.Tick(); }
+
+namespace {
+
+// The frame as the loop paints it, into the backend's drawable; finish waits for the GPU.
+bool paint(platform::TApplication::Impl& parts, bool finish) {
+  if (!parts.driver.IsOpen()) return false;
+  int w = 0, h = 0;
+  parts.backend->DrawableSize(w, h);
+  parts.painter.Draw(w, h, finish);
+  return true;
+}
+
+}  // namespace
 
 void Redraw(platform::TApplication& app) {
-  if (app.Driver().IsOpen()) app.Driver().Draw(true);
+  platform::TApplication::Impl& parts = platform::TApplication::Impl::Of(app);
+  if (paint(parts, true)) parts.backend->Present();
 }
 
 platform::TGLImage Screenshot(platform::TApplication& app) {
-  return app.Driver().IsOpen() ? app.Driver().ReadFrame() : platform::TGLImage{};
+  platform::TApplication::Impl& parts = platform::TApplication::Impl::Of(app);
+  return paint(parts, false) ? parts.painter.ReadPixels() : platform::TGLImage{};
 }
 
 }  // namespace drive

@@ -6,7 +6,7 @@
 
 #include "platform/scene/material.h"
 #include "platform/system/report.h"
-#include "platform/window/application.h"
+#include "platform/window/application_parts.h"
 
 namespace drive {
 
@@ -20,6 +20,9 @@ void PostMouseEvent(platform::TApplication& app, platform::TMouseAction action, 
 void PostKeyEvent(platform::TApplication& app, std::uint16_t key, platform::TShiftState shift = 0);
 // The window losing or gaining the focus.
 void PostFocusEvent(platform::TApplication& app, bool gained);
+
+// Errors the application would show (a box and its line) go to sink instead.
+void SetExceptionSink(platform::TApplication& app, platform::TExceptionSink sink);
 
 // One pass of the loop without waiting: pending events, due timers, a frame.
 void Step(platform::TApplication& app);

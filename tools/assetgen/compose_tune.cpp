@@ -9,7 +9,7 @@ namespace assetgen {
 
 void write_tune(const fs::path& data_dir) {
   const std::vector<std::uint8_t> wav = composer::ComposeTuneWav();
-  const fs::path file = data_dir / kTuneFile;
+  const fs::path file = data_dir / tune_file();
   ensure_dir(file.parent_path());
   write_file(file, std::string_view(reinterpret_cast<const char*>(wav.data()), wav.size()));
 }

@@ -1,18 +1,19 @@
-// The bar along the bottom of the window: the panel (the client area wide, 35 high) and the three 32 x 32
+// The bar along the bottom of the window (its layout: gui/uVorlGUI.h): the panel and the three round
 // buttons (exit, next level, restart), each in its normal, pressed and roll-over look. Every picture is drawn
 // at a whole scale factor s: s times the pixel size, the same drawing.
 #include <cmath>
 #include <string>
 
 #include "common.h"
-#include "platform/window/client_size.h"
+#include "gui/uVorlGUI.h"
+#include "platform/system/files.h"
 
 namespace assetgen {
 
 namespace {
 
-constexpr int kPanelW = platform::kClientWidth, kPanelH = 35;
-constexpr int kButton = 32;
+constexpr int kPanelW = bar_layout::kPanelWidth, kPanelH = bar_layout::kPanelHeight;
+constexpr int kButton = bar_layout::kButtonSize;
 constexpr double kPi = 3.14159265358979323846;
 
 // The bar's own colours: the field's blue-grey, and the sky blue of the second ball as the
@@ -181,7 +182,7 @@ void write_button_picture(const fs::path& file, const std::string& button, const
 void write_gui_pictures(const fs::path& data_dir) {
   ensure_dir((data_dir / panel_picture_file(1)).parent_path());
   // The ordinary set, and beside it the twins drawn at twice the size for dense screens.
-  for (const int s : {1, 2}) {
+  for (const int s : {1, platform::kDenseScale}) {
     write_panel_picture(data_dir / panel_picture_file(s), s);
     for (const char* button : kGuiButtons)
       for (const char* look : kGuiLooks)

@@ -3,16 +3,12 @@
 #include <cstdio>
 #include <string>
 
+#include "game/uVorlManager.h"
 #include "platform/system/files.h"
 #include "platform/text/font_atlas.h"
 
 namespace assetgen {
 namespace {
-
-// The game's own rule for a picture's twice-size twin.
-std::string at_scale(const std::string& name, int scale) {
-  return scale >= 2 ? platform::denseName(name) : name;
-}
 
 int parse_scale(const std::string& text) {
   if (text.size() == 1 && text[0] >= '1' && text[0] <= '4') return text[0] - '0';
@@ -30,15 +26,17 @@ const char* const kUsage =
 
 std::string ball_picture_file(int colour) { return "Image/spheres/sp" + std::to_string(colour) + ".png"; }
 
-std::string panel_picture_file(int scale) { return at_scale("Image/GUI/panel.png", scale); }
+std::string panel_picture_file(int scale) { return platform::pictureNameAt("Image/GUI/panel.png", scale); }
 
 std::string button_picture_file(const std::string& button, const std::string& look, int scale) {
-  return at_scale("Image/GUI/" + button + "_btn_" + look + ".png", scale);
+  return platform::pictureNameAt("Image/GUI/" + button + "_btn_" + look + ".png", scale);
 }
 
 std::string splash_jpeg_file(const std::string& name, int scale) {
-  return at_scale("splash/" + name + ".jpg", scale);
+  return platform::pictureNameAt("splash/" + name + ".jpg", scale);
 }
+
+std::string tune_file() { return platform::shownFileName(kTuneFile); }
 
 std::string icon_file(int size) {
   const std::string side = std::to_string(size);
@@ -95,7 +93,7 @@ std::vector<fs::path> output_files(const Options& o) {
     for (const char* name : kSplashNames) files.push_back(o.generated / splash_jpeg_file(name, s));
   files.push_back(o.generated / kSplashSource);
   files.push_back(o.generated / kSplashWebSource);
-  files.push_back(o.data / kTuneFile);
+  files.push_back(o.data / tune_file());
   files.push_back(o.generated / kWindowIconSource);
   if (!o.icons.empty())
     for (int size : kIconSizes) files.push_back(o.icons / icon_file(size));

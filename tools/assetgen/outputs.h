@@ -23,8 +23,8 @@ std::string panel_picture_file(int scale);  // Image/GUI/panel.png
 std::string button_picture_file(const std::string& button, const std::string& look,
                                 int scale);  // <button>_btn_<look>
 
-// The looping background tune.
-inline constexpr const char* kTuneFile = "Sounds/back.wav";
+// The looping background tune, where the game reads it (Sounds/back.wav).
+std::string tune_file();
 
 // ---- under the generated folder ------------------------------------------------------------
 

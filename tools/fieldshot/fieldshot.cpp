@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
   if (!app.Initialize()) return 1;
   app.CreateForm(mainForm);
   drive::Step(app);
-  while (TimerTicks < 40) mainForm->timerTimer();  // past the splash
+  while (TimerTicks < kSplashTicks) mainForm->timerTimer();  // past the splash
   // A player's pointer has crossed the window by now: the buttons take their size at the
   // first mouse move. It rests over the field, away from the bar.
   drive::PostMouseEvent(app, platform::TMouseAction::maMove, platform::TMouseButton::mbLeft, 600, 40);

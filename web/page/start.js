@@ -1,7 +1,7 @@
 // The page's start: what the browser must have, the downloads with their progress, the tune
 // composed meanwhile, then the program with `Module.page`, the page's side of the contract
 // with the program (web/page_library.js reads it).
-import {BUILD, CLIENT_H, CLIENT_W, WEBGL} from './facts.js';
+import {BUILD, CLIENT_H, CLIENT_W, TUNE_FILE, WEBGL} from './facts.js';
 import {canvas, fit, layout, pickScale, startLayout} from './layout.js';
 import {fail, failUnexpectedly, hasFailed, markStarted, report, showStatus, watchErrors} from './lines.js';
 import {DownloadError, download, downloadData, filesFor, keep, kept, progress} from './downloads.js';
@@ -125,12 +125,14 @@ const picturePlugin = (program) => ({
   },
 });
 
-// The game starts once the tune is in its data folder, where it reads Sounds/back.wav.
+// The game starts once the tune is in its data folder, where it reads it (TUNE_FILE).
 const holdForTune = (program, tune) => {
   program.addRunDependency('tune');
   tune.then((wav) => {
-    program.FS_createPath('/', 'Sounds', true, true);
-    program.FS_createDataFile('/Sounds', 'back.wav', new Uint8Array(wav), true, false, true);
+    const slash = TUNE_FILE.lastIndexOf('/');
+    program.FS_createPath('/', TUNE_FILE.slice(0, slash), true, true);
+    program.FS_createDataFile(`/${TUNE_FILE.slice(0, slash)}`, TUNE_FILE.slice(slash + 1), new Uint8Array(wav),
+                              true, false, true);
   }, (why) => {
     console.warn(`chainballs: the tune could not be composed: ${why}`);
   }).then(() => {

@@ -81,9 +81,12 @@ std::string denseName(const std::string& name) {
   return name.substr(0, dot) + "@2x" + name.substr(dot);
 }
 
+std::string pictureNameAt(const std::string& name, int displayScale) {
+  return displayScale >= kDenseScale && !name.empty() ? denseName(name) : name;
+}
+
 std::optional<PictureFile> findPictureFile(const std::string& name, int displayScale) {
-  if (displayScale >= 2 && !name.empty()) {
-    std::string dense = denseName(name);
+  if (std::string dense = pictureNameAt(name, displayScale); dense != name) {
     if (auto path = findGameFile(dense)) return PictureFile{std::move(*path), std::move(dense)};
   }
   if (auto path = findGameFile(name)) return PictureFile{std::move(*path), name};

@@ -22,6 +22,12 @@ std::string shownFileName(std::string name);
 // The "@2x" name for a picture's file name.
 std::string denseName(const std::string& name);
 
+// The display scale from which a picture's "@2x" twin is taken.
+inline constexpr int kDenseScale = 2;
+// The name the game looks for first for a picture at a display scale: its "@2x" twin from
+// kDenseScale on, else its own.
+std::string pictureNameAt(const std::string& name, int displayScale);
+
 // findGameFile for a picture: at a display scale (screen pixels per client pixel) of 2 or
 // more its "@2x" file where one exists, otherwise the ordinary file. name is the game's name
 // of the file found.

@@ -1,20 +1,10 @@
 #include "platform/window/application.h"
 
-#include "platform/window/form_driver.h"
+#include "platform/window/application_parts.h"
 
 namespace platform {
 
 TApplication* Application = nullptr;
-
-// The platform's backend, and the driver that drives it.
-struct TApplication::Impl {
-  Impl(TApplication& app, LineReporter& reporter)
-      : backend(MakeWindowBackend(reporter)), driver(app, *backend, reporter) {}
-
-  TApplication* previous = nullptr;
-  std::unique_ptr<WindowBackend> backend;
-  FormDriver driver;
-};
 
 // The one place `Application` is set: while this application lives.
 TApplication::TApplication(LineReporter& reporter) : impl_(std::make_unique<Impl>(*this, reporter)) {
@@ -57,13 +47,9 @@ bool TApplication::Guard(const std::function<void()>& handler) {
 
 int TApplication::Scale() const { return impl_->driver.Scale(); }
 
-FormDriver& TApplication::Driver() { return impl_->driver; }
-
-void TApplication::SetExceptionSink(TExceptionSink sink) { sink_ = std::move(sink); }
-
 void TApplication::ShowException(const std::string& message) {
-  if (sink_) {
-    sink_(message);
+  if (impl_->sink) {
+    impl_->sink(message);
     return;
   }
   impl_->driver.ShowError(message);

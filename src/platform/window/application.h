@@ -1,5 +1,4 @@
 #pragma once
-#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,12 +8,6 @@
 #include "platform/window/form.h"
 
 namespace platform {
-
-class FormDriver;
-
-// Shows an error the way the application's default handler does: a message box where one
-// can be shown, and always its line. Tests replace the sink.
-using TExceptionSink = std::function<void(const std::string& message)>;
 
 class TApplication final : public TFormHost {
  public:
@@ -43,7 +36,8 @@ class TApplication final : public TFormHost {
   // caller goes on. Returns false when something escaped.
   bool Guard(const std::function<void()>& handler) override;
 
-  void SetExceptionSink(TExceptionSink sink);
+  // Shows an error the way the application's default handler does: a message box where one
+  // can be shown, and always its line.
   void ShowException(const std::string& message) override;
 
   TForm* MainForm() const override { return mainForm_.get(); }
@@ -53,9 +47,7 @@ class TApplication final : public TFormHost {
   // arrive in client pixels.
   int Scale() const;
 
-  // The loop's driver, for driving it by hand (tests, benchmarks, screenshots).
-  FormDriver& Driver();
-
+  // Its backend, painter and driver (application_parts.h).
   struct Impl;
 
  private:
@@ -63,7 +55,6 @@ class TApplication final : public TFormHost {
   void DestroyMainForm() override;
   std::unique_ptr<TForm> mainForm_;
   std::unique_ptr<Impl> impl_;
-  TExceptionSink sink_;
 };
 
 extern TApplication* Application;

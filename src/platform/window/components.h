@@ -1,7 +1,7 @@
 #pragma once
-// The window toolkit's components as the game sees them. Plain data plus callbacks; the
-// application loop (application.h) creates the real window and drives them. Nothing here
-// includes SDL, so the game's logic runs in tests without a display.
+// The window toolkit's components as the game sees them. Plain data plus callbacks; the form's
+// driver (form_driver.h) hands them the backend's input, fires the timers and steps the frame
+// clock. Nothing here includes SDL, so the game's logic runs in tests without a display.
 #include <functional>
 #include <memory>
 #include <string>

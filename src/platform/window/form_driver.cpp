@@ -23,8 +23,9 @@ double NextTickDue(double due, double now, double interval) {
   return next > now ? next : now + interval;
 }
 
-FormDriver::FormDriver(TFormHost& app, WindowBackend& backend, const LineReporter& reporter)
-    : app_(app), backend_(backend), reporter_(reporter) {}
+FormDriver::FormDriver(TFormHost& app, WindowBackend& backend, FramePainter& painter,
+                       const LineReporter& reporter)
+    : app_(app), backend_(backend), reporter_(reporter), painter_(painter) {}
 
 bool FormDriver::Open() {
   if (backend_.IsOpen()) return true;
@@ -94,7 +95,7 @@ bool FormDriver::Tick() {
   if (closing()) return false;
   stepClock();
   if (closing()) return false;
-  Draw(false);
+  draw();
   return true;
 }
 
@@ -231,20 +232,11 @@ void FormDriver::stepClock() {
   if (!app_.Guard([clock] { clock->Progress(); })) clock->SetEnabled(false);
 }
 
-void FormDriver::Draw(bool finish) {
-  paint(finish);
-  backend_.Present();
-}
-
-TGLImage FormDriver::ReadFrame() {
-  paint(false);
-  return painter_.ReadPixels();
-}
-
-void FormDriver::paint(bool finish) {
+void FormDriver::draw() {
   int w = 0, h = 0;
   backend_.DrawableSize(w, h);
-  painter_.Draw(w, h, finish);
+  painter_.Draw(w, h, false);
+  backend_.Present();
 }
 
 }  // namespace platform

@@ -96,7 +96,8 @@ class WindowBackend {
 
 class FormDriver final : public EventSink {
  public:
-  FormDriver(TFormHost& app, WindowBackend& backend, const LineReporter& reporter);
+  // Paints with painter, which outlives the driver.
+  FormDriver(TFormHost& app, WindowBackend& backend, FramePainter& painter, const LineReporter& reporter);
 
   // The backend's surface, and a renderer for it; false after the line that says why not.
   bool Open();
@@ -111,10 +112,6 @@ class FormDriver final : public EventSink {
   bool Tick();
   // Passes until the form closes, then Finish. The browser's loop never comes back here.
   void Run();
-  // Paints the form's frame and presents it; finish waits for the GPU first.
-  void Draw(bool finish);
-  // Paints the form's frame and reads it back, RGBA 8-bit, rows top to bottom (not presented).
-  TGLImage ReadFrame();
   // The form goes (destroy handler first), then the renderer while its context lives, then
   // the window; the driver is as fresh.
   void Finish();
@@ -135,12 +132,12 @@ class FormDriver final : public EventSink {
   void fireTimers();
   bool fireTimer(TTimer& t);
   void stepClock();
-  void paint(bool finish);
+  void draw();
 
   TFormHost& app_;
   WindowBackend& backend_;
   const LineReporter& reporter_;
-  FramePainter painter_{app_};
+  FramePainter& painter_;
   bool shown_ = false;
   bool active_ = false;
   bool quit_ = false;

@@ -51,7 +51,9 @@ std::string sessionDrivers(std::string& noDisplay) {
   return drivers;
 }
 
-void askForOpenGL33() {
+}  // namespace
+
+void AskForGameContext() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -63,6 +65,8 @@ void askForOpenGL33() {
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 }
+
+namespace {
 
 // Untitled until the form dresses it.
 SDL_Window* newWindow(int w, int h, int x, int y) {
@@ -84,7 +88,7 @@ bool GLWindow::Open() {
   setenv("SDL_VIDEO_X11_WMCLASS", reporter_.Program().c_str(), 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", reporter_.Program().c_str(), 0);
   if (!startVideo(driverAsked)) return false;
-  askForOpenGL33();
+  AskForGameContext();
   if (!createWindow()) return fail(std::string("OpenGL 3.3 is not available: ") + SDL_GetError());
   context_ = SDL_GL_CreateContext(window_);
   if (context_ == nullptr || SDL_GL_MakeCurrent(window_, context_) != 0)

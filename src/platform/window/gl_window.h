@@ -11,6 +11,11 @@ namespace platform {
 
 class TForm;
 
+// Asks SDL, before a window and its context are made, for the context the game draws in:
+// OpenGL 3.3 core, double-buffered, 8 bits a colour, no depth buffer (the memory baseline
+// opens the same).
+void AskForGameContext();
+
 class GLWindow {
  public:
   // Lines for the player go through reporter; its program names the window's class.

@@ -21,7 +21,7 @@ void MainFormTest::Open() {
   app_.reset();
   mainForm = nullptr;
   app_ = std::make_unique<platform::TApplication>(drive::Reporter());
-  app_->SetExceptionSink([this](const std::string& m) { errors_.push_back(m); });
+  drive::SetExceptionSink(*app_, [this](const std::string& m) { errors_.push_back(m); });
   ASSERT_TRUE(app_->Initialize());
   app_->CreateForm(mainForm);
   drive::Step(*app_);  // shown and activated

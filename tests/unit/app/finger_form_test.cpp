@@ -54,7 +54,8 @@ class FingerFormTest : public GameTest {
   platform::test::NullBackend backend{log};
   platform::LineReporter reporter{"chainballs"};
   FormHost host;
-  platform::FormDriver driver{host, backend, reporter};
+  platform::FramePainter painter{host};
+  platform::FormDriver driver{host, backend, painter, reporter};
 };
 
 TEST_F(FingerFormTest, ATouchNearABallOrTheRestartButtonReachesItAMouseThereDoesNot) {

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/window/form_driver.h"
@@ -37,8 +38,8 @@ class WebBackend final : public WindowBackend {
 
   // From the page's event callbacks (web_events.cpp): handed on at the next pass.
   void Queue(const InputEvent& e) { queue_.push_back(e); }
-  // The touch that plays, from its start to its end; -1 when no finger is down.
-  int finger = -1;
+  // What a touch is to the game (web_input.h).
+  std::optional<TMouseAction> Touch(PlayingFinger::Phase phase, int id) { return finger_.Take(phase, id); }
   void SetHidden(bool hidden);
   void ContextLost();
   void ContextRestored();
@@ -53,6 +54,7 @@ class WebBackend final : public WindowBackend {
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
   int scale_ = 1;
   CanvasBuffer buffer_;
+  PlayingFinger finger_;
   std::deque<InputEvent> queue_;
   std::function<bool()> tick_;
   bool running_ = false, hidden_ = false, lost_ = false;

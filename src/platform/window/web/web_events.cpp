@@ -28,29 +28,23 @@ EM_BOOL onMouse(int eventType, const EmscriptenMouseEvent* e, void* data) {
   return EM_TRUE;
 }
 
-// One finger plays at a time: the first on the canvas, until it lifts. Its start is the mouse
-// down at that moment's place (a finger held on a moving ball catches it there), its moves
-// follow, its end is the mouse up. Taking the events (default prevented) keeps the browser
-// from sending its own mouse events for the same touch after the finger lifts.
+// The finger that plays (PlayingFinger) presses at its start's place (a finger held on a moving
+// ball catches it there), moves, and releases at its end. Taking the events (default
+// prevented) keeps the browser from sending its own mouse events for the same touch after the
+// finger lifts.
 EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* e, void* data) {
   auto* b = static_cast<WebBackend*>(data);
   for (int i = 0; i < e->numTouches; ++i) {
     const EmscriptenTouchPoint& t = e->touches[i];
     if (!t.isChanged) continue;
+    const auto phase = eventType == EMSCRIPTEN_EVENT_TOUCHSTART  ? PlayingFinger::Phase::Start
+                       : eventType == EMSCRIPTEN_EVENT_TOUCHMOVE ? PlayingFinger::Phase::Move
+                                                                 : PlayingFinger::Phase::End;
+    const std::optional<TMouseAction> action = b->Touch(phase, t.identifier);
+    if (!action) continue;
     InputEvent ev;
     ev.touch = true;
-    if (eventType == EMSCRIPTEN_EVENT_TOUCHSTART) {
-      if (b->finger >= 0) continue;
-      b->finger = t.identifier;
-      ev.action = TMouseAction::maDown;
-    } else if (t.identifier != b->finger) {
-      continue;
-    } else if (eventType == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-      ev.action = TMouseAction::maMove;
-    } else {  // lifted, or taken by the browser
-      b->finger = -1;
-      ev.action = TMouseAction::maUp;
-    }
+    ev.action = *action;
     ev.shift = ShiftStateOfDom(e->shiftKey, e->altKey, e->ctrlKey, ev.action == TMouseAction::maUp ? 0u : 1u);
     ev.x = static_cast<double>(t.targetX);
     ev.y = static_cast<double>(t.targetY);

@@ -68,6 +68,18 @@ bool CanvasBuffer::Follow(double cssW, double cssH, double ratio) {
   return true;
 }
 
+std::optional<TMouseAction> PlayingFinger::Take(Phase phase, int id) {
+  if (phase == Phase::Start) {
+    if (id_ >= 0) return std::nullopt;
+    id_ = id;
+    return TMouseAction::maDown;
+  }
+  if (id != id_) return std::nullopt;
+  if (phase == Phase::Move) return TMouseAction::maMove;
+  id_ = -1;
+  return TMouseAction::maUp;
+}
+
 int PageScale(int asked, int bufferW, int clientW) {
   if (asked >= 1 && asked <= kMaxWebScale) return asked;
   return clientW > 0 && bufferW > clientW ? kMaxWebScale : 1;

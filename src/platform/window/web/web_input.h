@@ -2,6 +2,7 @@
 // The browser's input in the toolkit's terms: plain functions of the DOM event's fields, so
 // they are tested natively like any other code.
 #include <cstdint>
+#include <optional>
 
 #include "platform/window/components.h"
 
@@ -20,6 +21,18 @@ std::uint16_t VirtualKeyOfDom(const char* key, const char* code);
 
 // The modifier keys and MouseEvent.buttons (1 left, 2 right, 4 middle) as a shift state.
 TShiftState ShiftStateOfDom(bool shift, bool alt, bool ctrl, unsigned buttons);
+
+// One finger plays at a time: the first on the canvas, until it lifts (or the browser takes
+// it). Its start is the press, its moves the pointer's, its end the release.
+class PlayingFinger {
+ public:
+  enum class Phase { Start, Move, End };  // touchstart; touchmove; touchend or touchcancel
+  // What the touch `id` in `phase` is to the game; nothing for a finger that does not play.
+  std::optional<TMouseAction> Take(Phase phase, int id);
+
+ private:
+  int id_ = -1;  // the finger that plays; -1 while none is down
+};
 
 // The canvas's drawing buffer, following the size the page shows the canvas at times the
 // pixel ratio. It starts from the buffer the canvas has (whatever the page left there), so

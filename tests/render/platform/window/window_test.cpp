@@ -237,7 +237,7 @@ struct FailingForm : TForm {
 TEST(Application, CreateHandlerErrorIsShown) {
   TApplication app(drive::Reporter());
   std::vector<std::string> errors;
-  app.SetExceptionSink([&](const std::string& m) { errors.push_back(m); });
+  drive::SetExceptionSink(app, [&](const std::string& m) { errors.push_back(m); });
   ASSERT_TRUE(app.Initialize());
   EXPECT_EQ(Application, &app);
   FailingForm* form = nullptr;

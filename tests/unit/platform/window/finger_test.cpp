@@ -206,7 +206,8 @@ class FingerDriverTest : public ::testing::Test {
   test::NullBackend backend{log};
   LineReporter reporter{"chainballs"};
   FieldHost host;
-  FormDriver driver{host, backend, reporter};
+  FramePainter painter{host};
+  FormDriver driver{host, backend, painter, reporter};
 };
 
 using Log = std::vector<std::string>;

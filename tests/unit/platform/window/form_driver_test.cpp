@@ -153,7 +153,8 @@ class FormDriverLoopTest : public ::testing::Test {
   test::NullBackend backend{log};
   LineReporter reporter{"chainballs"};
   Host host;
-  FormDriver driver{host, backend, reporter};
+  FramePainter painter{host};
+  FormDriver driver{host, backend, painter, reporter};
   LoggingForm* form = nullptr;
 };
 

@@ -61,6 +61,36 @@ TEST(WebInputTest, MouseButtonsAndModifiers) {
 
 // The drawing buffer starts from the canvas's own size, whatever the page set there: the first
 // follow to the size shown always takes effect, even when that equals the client size.
+// One finger plays from its start to its end; others are not the game's meanwhile, and the
+// next start after the end plays.
+TEST(WebInputTest, TheFirstFingerDownPlaysUntilItLifts) {
+  using Phase = PlayingFinger::Phase;
+  constexpr auto kNone = std::optional<TMouseAction>{};
+  const struct {
+    Phase phase;
+    int id;
+    std::optional<TMouseAction> action;
+  } steps[] = {
+      {Phase::Move, 0, kNone},  // no finger down yet: a stray move is nobody's
+      {Phase::Start, 0, TMouseAction::maDown},
+      {Phase::Start, 1, kNone},  // a second finger while the first is down
+      {Phase::Move, 1, kNone},
+      {Phase::Move, 0, TMouseAction::maMove},
+      {Phase::End, 1, kNone},
+      {Phase::Move, 0, TMouseAction::maMove},  // the second finger's end left the first playing
+      {Phase::End, 0, TMouseAction::maUp},
+      {Phase::Move, 0, kNone},  // lifted: its id plays no more
+      {Phase::Start, 1, TMouseAction::maDown},
+      {Phase::End, 1, TMouseAction::maUp},
+  };
+  PlayingFinger finger;
+  int i = 0;
+  for (const auto& s : steps) {
+    EXPECT_EQ(finger.Take(s.phase, s.id), s.action) << "step " << i;
+    ++i;
+  }
+}
+
 TEST(WebInputTest, CanvasBufferFollowsTheShownSizeFromTheCanvassOwn) {
   const struct {
     int canvasW, canvasH;  // the buffer the page left
