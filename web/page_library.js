@@ -81,6 +81,24 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  chainballs_page_score__deps: ['$chainballsPageMember'],
+  chainballs_page_score: function (line) {
+    var tell = chainballsPageMember('score');
+    if (typeof tell == 'function') tell(UTF8ToString(line));
+  },
+
+  chainballs_page_level__deps: ['$chainballsPageMember'],
+  chainballs_page_level: function (level) {
+    var tell = chainballsPageMember('level');
+    if (typeof tell == 'function') tell(level);
+  },
+
+  chainballs_page_kept_level__deps: ['$chainballsPageMember'],
+  chainballs_page_kept_level: function () {
+    var level = chainballsPageMember('keptLevel');
+    return level === (level | 0) && level >= 0 && level <= 9 ? level : 0;
+  },
+
   // Only a tune that plays is suspended, and only the one suspended here is resumed.
   $chainballsTune: {suspended: null},
   chainballs_tune_paused__deps: ['$AL', '$chainballsTune'],

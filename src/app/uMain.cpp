@@ -1,5 +1,6 @@
 #include "app/uMain.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -108,7 +109,6 @@ TmainForm::TmainForm() {
   timer->OnTimer = [this] { timerTimer(); };
 
   viewer = Viewer.get();
-  tapButtons = buttons;
   frameClock = cadencer.get();
   timers = {timer.get()};
   panels = {pnl.get()};
@@ -168,6 +168,23 @@ void TmainForm::FormKeyDown(std::uint16_t Key, platform::TShiftState Shift) {
       break;
     default: break;
   }
+}
+
+// The bar's shown buttons as they decide their hits, and the bar's panel as their strip: the
+// pixels whose centres the panel's picture covers.
+platform::TapControls TmainForm::ControlsForFinger() const {
+  platform::TapControls controls;
+  if (!manager_) return controls;
+  const TVorlGUI& bar = *manager_->fGUI;
+  for (const auto& element : bar.fElements)
+    if (element->IsVisibleInTree())
+      controls.boxes.push_back(
+          {element->fRect.left, element->fRect.top, element->fRect.right, element->fRect.bottom});
+  const platform::TGLHUDSprite& p = *bar.fpanel;
+  const auto firstCovered = [](float edge) { return static_cast<int>(std::ceil(edge - 0.5f)); };
+  controls.strip = {firstCovered(p.Position.x - p.Width / 2), firstCovered(p.Position.y - p.Height / 2),
+                    firstCovered(p.Position.x + p.Width / 2), firstCovered(p.Position.y + p.Height / 2)};
+  return controls;
 }
 
 // The page's Sound button: what M does, while the form and its manager live.

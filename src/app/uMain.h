@@ -21,6 +21,7 @@ class TmainForm : public platform::TForm {
   void FormActivate() override;
   void FormDestroy() override;
   void FormKeyDown(std::uint16_t Key, platform::TShiftState Shift) override;
+  platform::TapControls ControlsForFinger() const override;
   void cadencerProgress(double deltaTime, double newTime);
   void ViewerMouseDown(platform::TMouseButton Button, platform::TShiftState Shift, int X, int Y);
   void ViewerMouseMove(platform::TShiftState Shift, int X, int Y);

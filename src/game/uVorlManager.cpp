@@ -1,5 +1,6 @@
 #include "game/uVorlManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -44,9 +45,10 @@ TGameManager::TGameManager() {
   fGUI->fExit_btn->fOnClick = [this] { ExitGame(); };
   InitSound();
   InitLevels();
-  fLevel = 0;
+  // A page the browser reloaded comes back at its level; every other game starts at the first.
+  fLevel = std::clamp(chainballs_page_kept_level(), 0, kLastLevel);
   try {
-    StartLevel(fLevels[0]);
+    StartLevel(fLevels[static_cast<std::size_t>(fLevel)]);
   } catch (...) {
     // No destructor runs for a manager that never finished: the tune must not outlive it.
     platform::ForgetSoundStart(this);
@@ -131,6 +133,9 @@ void TGameManager::UpdateScore() {
   if (lastLevel) fGUI->fNext_lvl_btn->Visible = false;
   if (lastLevel && passed) line += " ВЫ ПРОШЛИ ИГРУ";
   fGUI->fscoreTxt->Text = platform::Utf8ToCp1251(line);
+  // A page shows the line in its own text and keeps the level: the next one once this is passed.
+  chainballs_page_score(line.c_str());
+  chainballs_page_level(passed && !lastLevel ? fLevel + 1 : fLevel);
 }
 
 // Only a passed level below the last one leads on: a second quick click on the still-shown

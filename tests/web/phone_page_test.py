@@ -92,18 +92,18 @@ def page_buttons(b, labels=None):
 
 
 def check_turn_hint(b, checks, what, shown):
-    """Upright, the room below the field says that turning the phone gives a bigger field."""
+    """Upright, the room above the field says that turning the phone gives a bigger field."""
     hint = b.script("var t = document.getElementById('turn'), r = t.getBoundingClientRect();"
                     "return [!!t.offsetParent, r.top, r.bottom, t.textContent, document.documentElement.clientHeight];")
-    canvas_bottom = sum(b.rect("canvas")[1::2])
+    canvas_top = b.rect("canvas")[1]
     if shown:
         installed = b.driver.execute_async_script(
             "var done = arguments[0];"
             "fetch(document.querySelector('link[rel=manifest]').href).then(function (r) { return r.json(); })"
             "  .then(function (m) { done(m.orientation); }, function (e) { done(String(e)); });")
-        checks.expect(hint[0] and hint[1] >= canvas_bottom and hint[2] <= hint[4] and "bigger field" in hint[3]
+        checks.expect(hint[0] and hint[1] >= 0 and hint[2] <= canvas_top and "bigger field" in hint[3]
                       and installed == "landscape",
-                      "%s: below the field the page says %r (installed, the game is %s)" % (what, hint[3], installed))
+                      "%s: above the field the page says %r (installed, the game is %s)" % (what, hint[3], installed))
     else:
         checks.expect(not hint[0], "%s: no hint to turn the screen" % what)
 

@@ -31,33 +31,57 @@ const field = document.getElementById('field');
 const canvas = document.getElementById('canvas');
 const side = document.getElementById('side');
 
-// Sizes the field and centres it with its side on the stage, on whole device pixels: a
-// canvas between device pixels would be resampled, and soft.
-export const fit = () => {
+// Upright on a touch screen the thumb reaches the bottom of the screen best.
+const touchScreen = window.matchMedia('(pointer: coarse)');
+
+// The safe area: the stage less its padding, which the stylesheet sets to the insets a notch,
+// rounded corners or a home bar take (env(safe-area-inset-*)).
+const safeArea = () => {
   const box = stage.getBoundingClientRect();
-  const {width: w, height: h} = box;
+  const style = getComputedStyle(stage);
+  const pad = (side) => parseFloat(style[`padding${side}`]) || 0;
+  const left = pad('Left'), top = pad('Top');
+  return {left, top, width: Math.max(0, box.width - left - pad('Right')),
+          height: Math.max(0, box.height - top - pad('Bottom'))};
+};
+
+// Sizes the field and places it with its side in the safe area, on whole device pixels: a
+// canvas between device pixels would be resampled, and soft. Beside or below the field the
+// side is centred with it; upright on a touch screen the field lies at the bottom, the side
+// above it.
+export const fit = () => {
+  const area = safeArea();
+  const {width: w, height: h} = area;
   const ratio = window.devicePixelRatio || 1;
   const place = layout(w, h, ratio);
-  const snap = (v) => Math.round(Math.max(0, v) * ratio) / ratio;
-  stage.className = place.row ? 'row' : 'col';
+  // Offsets from the stage's edge, on whole device pixels, never into an inset.
+  const snapX = (v) => Math.ceil((area.left + Math.max(0, v)) * ratio - 0.001) / ratio;
+  const snapY = (v) => Math.ceil((area.top + Math.max(0, v)) * ratio - 0.001) / ratio;
+  const thumb = !place.row && touchScreen.matches;
+  stage.className = place.row ? 'row' : thumb ? 'col thumb' : 'col';
   field.style.width = `${place.width}px`;
   field.style.height = `${place.height}px`;
   let left, top;
   if (place.row) {
     const sideWidth = Math.min(w - place.width, SIDE_MAX_WIDTH);
-    left = snap((w - place.width - sideWidth) / 2);
-    top = snap((h - place.height) / 2);
+    left = snapX((w - place.width - sideWidth) / 2);
+    top = snapY((h - place.height) / 2);
     Object.assign(side.style, {left: `${left + place.width}px`, top: `${top}px`, width: `${sideWidth}px`,
                                height: `${place.height}px`});
+  } else if (thumb) {
+    left = snapX((w - place.width) / 2);
+    top = Math.floor((area.top + h - place.height) * ratio + 0.001) / ratio;
+    Object.assign(side.style, {left: `${left}px`, top: `${area.top}px`, width: `${place.width}px`,
+                               height: `${Math.max(0, top - area.top)}px`});
   } else {
     // The side's own height, as long as the room below the field allows.
     side.style.width = `${place.width}px`;
     side.style.height = 'auto';
     const sideHeight = Math.min(side.scrollHeight, h - place.height);
-    left = snap((w - place.width) / 2);
-    top = snap((h - place.height - sideHeight) / 2);
-    Object.assign(side.style, {left: `${left}px`, top: `${top + place.height}px`,
-                               height: `${Math.max(0, h - top - place.height)}px`});
+    left = snapX((w - place.width) / 2);
+    top = snapY((h - place.height - sideHeight) / 2);
+    Object.assign(side.style, {left: `${left}px`, top: `${top}px`,
+                               height: `${Math.max(0, area.top + h - top - place.height)}px`});
   }
   field.style.left = `${left}px`;
   field.style.top = `${top}px`;
@@ -78,6 +102,7 @@ const watchRatio = () => {
 export const startLayout = () => {
   window.addEventListener('resize', fit);
   window.addEventListener('orientationchange', fit);
+  touchScreen.addEventListener('change', fit);
   document.addEventListener('fullscreenchange', fit);
   document.addEventListener('webkitfullscreenchange', fit);
   new ResizeObserver(() => fit()).observe(stage);

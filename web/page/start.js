@@ -9,6 +9,7 @@ import {DownloadError, bytesOf, download, downloadData, filesFor, keep, keepForO
   progress} from './downloads.js';
 import {composeTune, isTune} from './compose.js';
 import {enableControls, showEnded, showMuted, showNoSound, startControls} from './controls.js';
+import {forgetLevel, keepLevel, keptLevel, showScore} from './play.js';
 
 // The load's moments and the page's longest frames, for the page's tests (chainballsPage).
 const times = {};
@@ -267,8 +268,15 @@ const pageFor = (scale) => ({
   noHover: window.matchMedia('(hover: none)').matches,
   report,
   muted: showMuted,
-  ended: showEnded,
+  // The exit button ends the game: a reload, or Play again, starts at the first level.
+  ended: () => {
+    forgetLevel();
+    showEnded();
+  },
   shown: gameStarted,
+  score: showScore,
+  level: keepLevel,
+  keptLevel: keptLevel(),
   // The main loop's figures; true asks the program to count afresh.
   frames: (count, totalMs, worstMs) => {
     figures.frames = [count, totalMs, worstMs];

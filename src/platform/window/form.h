@@ -16,6 +16,26 @@ namespace platform {
 inline constexpr int kFormLeft = 192;
 inline constexpr int kFormTop = 114;
 
+// A client pixel, or a step between two.
+struct ClientPoint {
+  int x = 0, y = 0;
+  bool operator==(const ClientPoint&) const = default;
+};
+
+// Client pixels as a GUI hits them: left and top inside, right and bottom outside.
+struct TapBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool Holds(int x, int y) const { return left <= x && x < right && top <= y && y < bottom; }
+};
+
+// The form's own controls as a finger may press them: each one's hit rectangle, from the code
+// that decides its hits, in drawing order, and the strip they lie in. A touch outside the strip
+// is never drawn onto them.
+struct TapControls {
+  std::vector<TapBox> boxes;
+  TapBox strip;
+};
+
 // Base of the main window. A subclass builds its components in its constructor and
 // registers them; the create handler runs after construction (all components exist), the
 // destroy handler before any component is destroyed.
@@ -34,6 +54,8 @@ class TForm {
   virtual void FormCreate() {}
   virtual void FormActivate() {}
   virtual void FormDestroy() {}
+  // The controls shown now (finger.h); none by default.
+  virtual TapControls ControlsForFinger() const { return {}; }
   // A key went down (repeats of a held key do not count). Key is the window system's
   // virtual-key code: 'A'..'Z' for letters, '0'..'9' for digits, 8, 9, 13, 27, 32.
   virtual void FormKeyDown(std::uint16_t /*Key*/, TShiftState /*Shift*/) {}
@@ -44,9 +66,6 @@ class TForm {
 
   // Components the loop drives (not owned).
   TGLSceneViewer* viewer = nullptr;
-  // The bar's buttons, each a node drawn by its HUD pictures: a finger's touch near one lands
-  // on it (finger.h). None when null.
-  const TGLBaseSceneObject* tapButtons = nullptr;
   TGLCadencer* frameClock = nullptr;
   std::vector<TTimer*> timers;
   std::vector<TPanel*> panels;  // drawn over the viewer, later ones on top

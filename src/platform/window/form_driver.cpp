@@ -183,7 +183,7 @@ void FormDriver::touch(const InputEvent& e, ClientPoint p) {
   if (f == nullptr || f->viewer == nullptr) return;
   if (!pointerThere_) pointerArrives();
   const double reach = e.surfaceW > 0 ? kFingerReach * f->ClientWidth / e.surfaceW : kFingerReach;
-  const FingerTrack::Point q = finger_.Place(e.action, p.x, p.y, *f->viewer, f->tapButtons, reach);
+  const ClientPoint q = finger_.Place(e.action, p, *f->viewer, f->ControlsForFinger(), reach);
   if (e.action == TMouseAction::maDown) mouse(TMouseAction::maMove, e.button, e.shift, q.x, q.y);
   mouse(e.action, e.button, e.shift, q.x, q.y);
 }

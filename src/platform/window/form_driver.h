@@ -52,10 +52,6 @@ class EventSink {
   ~EventSink() = default;
 };
 
-struct ClientPoint {
-  int x = 0, y = 0;
-  bool operator==(const ClientPoint&) const = default;
-};
 // A position (x, y) on a surface surfaceW x surfaceH showing a client area clientW x clientH,
 // in client pixels: scaled, then rounded down, on every platform (a position left of or above
 // the surface stays there). An empty surface leaves the position as it is.

@@ -29,6 +29,15 @@ int chainballs_page_no_hover(void);
 // 1 when the page will call `start` once the game's sound may start (the tune is in its
 // folder and the player has touched the page); 0 when it has no say.
 int chainballs_page_sound_later(void (*start)(void));
+// The game's score line (UTF-8), on every count of the score (every timer tick): the page
+// shows it in its own text, for a screen reader too. The desktop answers with nothing.
+void chainballs_page_score(const char* line);
+// The level (0 to 9) a reload of the page in the same tab comes back to, on every count of
+// the score. The desktop answers with nothing.
+void chainballs_page_level(int level);
+// The level the page kept for this tab from an earlier run of it; 0 when it kept none, and
+// always on the desktop, which keeps nothing: a game starts at the first level.
+int chainballs_page_kept_level(void);
 // The tune held still while the page is hidden. Paused: suspends the tune's audio context if
 // it plays (and remembers that); not paused: resumes only the context it suspended.
 void chainballs_tune_paused(int paused);

@@ -19,23 +19,24 @@ namespace platform {
 namespace {
 
 TEST(FingerShiftTest, NearestTargetWithinReach) {
-  const TapBox button{64, 414, 95, 445};  // a 32 x 32 bar button's hit pixels
-  const TapBox left{0, 0, 9, 9}, right{29, 0, 38, 9}, dot{0, 0, 0, 0};
-  const TapBox big{0, 0, 99, 99}, small{102, 50, 104, 52};
-  const TapBox empty{10, 10, 9, 9};
+  const TapBox button{64, 414, 96, 446};  // a 32 x 32 bar button's hit rectangle
+  const TapBox left{0, 0, 10, 10}, right{29, 0, 39, 10}, dot{0, 0, 1, 1};
+  const TapBox big{0, 0, 100, 100}, small{102, 50, 105, 53};
+  const TapBox empty{10, 10, 10, 20};
   const struct {
     const char* what;
     std::vector<TapBox> targets;
     int x, y;
     double reach;
-    TapShift shift;
+    ClientPoint shift;
   } cases[] = {
       {"exactly at the reach", {button}, 95 + 24, 430, 24, {-24, 0}},
       {"one pixel past the reach", {button}, 95 + 25, 430, 24, {0, 0}},
       {"above, at the reach", {button}, 80, 414 - 24, 24, {0, 24}},
       {"diagonal at the reach (3, 4, 5)", {dot}, 3, 4, 5, {-3, -4}},
       {"diagonal past the reach", {dot}, 4, 4, 5, {0, 0}},
-      {"exact hit on the edge", {button}, 95, 445, 24, {0, 0}},
+      {"exact hit on the last pixel inside", {button}, 95, 445, 24, {0, 0}},
+      {"right and bottom lie outside", {button}, 96, 446, 24, {-1, -1}},
       {"nearer of two", {left, right}, 18, 5, 24, {-9, 0}},
       {"equally near: the later drawn", {left, right}, 19, 5, 24, {10, 0}},
       {"equally near, other order", {right, left}, 19, 5, 24, {-10, 0}},
@@ -44,22 +45,17 @@ TEST(FingerShiftTest, NearestTargetWithinReach) {
       {"an empty box is nothing", {empty}, 12, 12, 24, {0, 0}},
       {"no target", {}, 12, 12, 24, {0, 0}},
   };
-  for (const auto& c : cases) {
-    const TapShift s = FingerShift(c.targets, c.x, c.y, c.reach);
-    EXPECT_EQ(s.dx, c.shift.dx) << c.what;
-    EXPECT_EQ(s.dy, c.shift.dy) << c.what;
-  }
+  for (const auto& c : cases) EXPECT_EQ(FingerShift(c.targets, c.x, c.y, c.reach), c.shift) << c.what;
 }
 
-// The game's scene in small: balls under the world, the bar's buttons as groups of three HUD
-// pictures (one shown) under a buttons node.
+// The game's scene in small: balls under the world, and the form's controls as plain boxes in
+// the bar's strip (rows 412 to 446).
 struct Field {
   TGLScene scene;
   TGLCamera* camera = scene.AddNewChild<TGLCamera>();
   TGLDummyCube* world = scene.AddNewChild<TGLDummyCube>();
-  TGLDummyCube* gui = scene.AddNewChild<TGLDummyCube>();
-  TGLDummyCube* buttons = gui->AddNewChild<TGLDummyCube>();
   TGLSceneViewer viewer;
+  TapControls controls{{}, {0, 412, kClientWidth, 447}};
 
   Field() {
     camera->Position = {0, 0, 8};
@@ -74,48 +70,38 @@ struct Field {
     s->Scale = {scale, scale, 1};
     return s;
   }
-  TGLDummyCube* button(float x, float y) {
-    auto* b = buttons->AddNewChild<TGLDummyCube>();
-    for (int i = 0; i < 3; ++i) {
-      auto* picture = b->AddNewChild<TGLHUDSprite>();
-      picture->Position = {x, y, 1};
-      picture->Width = picture->Height = 32;
-      picture->Visible = i == 2;
-    }
-    return b;
+  // A 32 x 32 button centred on (x, y), as the GUI's rectangle gives it.
+  void button(int x, int y) { controls.boxes.push_back({x - 16, y - 16, x + 16, y + 16}); }
+  ClientPoint place(FingerTrack& finger, TMouseAction action, int x, int y, double reach = 24) {
+    return finger.Place(action, {x, y}, viewer, controls, reach);
   }
-  FingerTrack::Point place(FingerTrack& finger, TMouseAction action, int x, int y, double reach = 24) {
-    return finger.Place(action, x, y, viewer, buttons, reach);
-  }
-  TGLBaseSceneObject* picked(FingerTrack::Point p) const { return viewer.GetPickedObject(p.x, p.y); }
+  TGLBaseSceneObject* picked(ClientPoint p) const { return viewer.GetPickedObject(p.x, p.y); }
 };
 
-TEST(FingerTargetsTest, BallsWhereThePickFindsThemThenShownButtonsAsTheirHitRectangles) {
+TEST(FingerTargetsTest, BallsWhereThePickFindsThemThenTheControlsForATouchInTheirStrip) {
   Field f;
   TGLSprite* ball = f.ball(344, 223, 12);
-  TGLSprite* gone = f.ball(200, 100, 12);
-  gone->Visible = false;
-  f.button(656, 430);                  // exit: hit rectangle (640, 414, 672, 446)
-  f.button(32, 430)->Visible = false;  // next level, hidden
-  f.button(80, 430);                   // restart: (64, 414, 96, 446)
-  const std::vector<TapBox> t = TapTargets(f.viewer, f.buttons);
-  ASSERT_EQ(t.size(), 3u);
+  f.ball(200, 100, 12)->Visible = false;
+  f.button(656, 430);
+  f.button(80, 430);
   const PickBox b = SpriteBoxes(f.scene, *f.camera, f.viewer.Width, f.viewer.Height).at(0);
-  EXPECT_EQ(b.object, ball);
-  EXPECT_EQ(t[0].left, b.left);
-  EXPECT_EQ(t[0].top, b.top);
-  EXPECT_EQ(t[0].right, b.right);
-  EXPECT_EQ(t[0].bottom, b.bottom);
-  const TapBox exitBox{640, 414, 671, 445}, restartBox{64, 414, 95, 445};
-  for (const auto& [got, want] : {std::pair{t[1], exitBox}, std::pair{t[2], restartBox}}) {
-    EXPECT_EQ(got.left, want.left);
-    EXPECT_EQ(got.top, want.top);
-    EXPECT_EQ(got.right, want.right);
-    EXPECT_EQ(got.bottom, want.bottom);
+  ASSERT_EQ(b.object, ball);
+  const struct {
+    int x, y;
+    std::size_t count;
+  } cases[] = {{80, 412, 3}, {80, 411, 1},  {0, 446, 3}, {687, 446, 3},
+               {80, 447, 1}, {688, 430, 1}, {-1, 430, 1}};
+  for (const auto& c : cases) {
+    const std::vector<TapBox> t = TapTargets(f.viewer, f.controls, c.x, c.y);
+    ASSERT_EQ(t.size(), c.count) << c.x << "," << c.y;
+    EXPECT_EQ(t[0].left, b.left);
+    EXPECT_EQ(t[0].top, b.top);
+    EXPECT_EQ(t[0].right, b.right + 1) << "the pick's last pixel is inside";
+    EXPECT_EQ(t[0].bottom, b.bottom + 1);
+    if (c.count == 3) {
+      EXPECT_EQ(t[1].left, 640) << "the controls in their own order";
+    }
   }
-  f.gui->Visible = false;  // a hidden bar has no buttons
-  EXPECT_EQ(TapTargets(f.viewer, f.buttons).size(), 1u);
-  EXPECT_EQ(TapTargets(f.viewer, nullptr).size(), 1u);
 }
 
 TEST(FingerTrackTest, ATouchNearABallLandsWhereThePickFindsIt) {
@@ -123,49 +109,39 @@ TEST(FingerTrackTest, ATouchNearABallLandsWhereThePickFindsIt) {
   TGLSprite* ball = f.ball(344, 223, 12);
   for (const int dx : {18, -18}) {
     FingerTrack finger;
-    const FingerTrack::Point p = f.place(finger, TMouseAction::maDown, 344 + dx, 223);
+    const ClientPoint p = f.place(finger, TMouseAction::maDown, 344 + dx, 223);
     EXPECT_EQ(f.picked(p), ball) << dx;
     EXPECT_EQ(f.picked({344 + dx, 223}), nullptr) << "the touch itself misses";
   }
   FingerTrack farFinger;  // beyond the reach: where it went down
-  const FingerTrack::Point p = f.place(farFinger, TMouseAction::maDown, 344 + 18, 223, 10);
-  EXPECT_EQ(p.x, 344 + 18);
-  EXPECT_EQ(p.y, 223);
+  EXPECT_EQ(f.place(farFinger, TMouseAction::maDown, 344 + 18, 223, 10), (ClientPoint{344 + 18, 223}));
 }
 
 TEST(FingerTrackTest, MovesAndTheLiftFollowTheDownsShiftThenTheNextTouchStartsAfresh) {
   Field f;
   f.button(80, 430);  // restart: hit pixels x 64..95
   FingerTrack finger;
-  const FingerTrack::Point down = f.place(finger, TMouseAction::maDown, 95 + 16, 440);
-  EXPECT_EQ(down.x, 95);
-  EXPECT_EQ(down.y, 440);
-  const FingerTrack::Point move = f.place(finger, TMouseAction::maMove, 95 + 20, 438);
-  EXPECT_EQ(move.x, 95 + 4);  // the slide goes on from where the touch landed
-  EXPECT_EQ(move.y, 438);
-  const FingerTrack::Point up = f.place(finger, TMouseAction::maUp, 95 + 16, 441);
-  EXPECT_EQ(up.x, 95);
-  EXPECT_EQ(up.y, 441);
-  const FingerTrack::Point after = f.place(finger, TMouseAction::maMove, 200, 300);
-  EXPECT_EQ(after.x, 200);
-  EXPECT_EQ(after.y, 300);
+  EXPECT_EQ(f.place(finger, TMouseAction::maDown, 95 + 16, 440), (ClientPoint{95, 440}));
+  // The slide goes on from where the touch landed.
+  EXPECT_EQ(f.place(finger, TMouseAction::maMove, 95 + 20, 438), (ClientPoint{95 + 4, 438}));
+  EXPECT_EQ(f.place(finger, TMouseAction::maUp, 95 + 16, 441), (ClientPoint{95, 441}));
+  EXPECT_EQ(f.place(finger, TMouseAction::maMove, 200, 300), (ClientPoint{200, 300}));
   // The next touch, exactly on the button, stays where it is.
-  const FingerTrack::Point exact = f.place(finger, TMouseAction::maDown, 70, 420);
-  EXPECT_EQ(exact.x, 70);
-  EXPECT_EQ(exact.y, 420);
+  EXPECT_EQ(f.place(finger, TMouseAction::maDown, 70, 420), (ClientPoint{70, 420}));
 }
 
-TEST(FingerTrackTest, AHiddenButtonIsNoTargetAndGivesWayToABallFartherOff) {
+// Above the bar a button reaches nothing: a ball farther off gets the touch, or nothing does.
+TEST(FingerTrackTest, AControlReachesNoFartherThanItsStrip) {
   Field f;
-  f.button(80, 430)->Visible = false;      // hit pixels x 64..95, hidden
-  TGLSprite* ball = f.ball(140, 400, 12);  // pixels from about 133 on
+  f.button(80, 430);                       // hit rows 414..445; the strip starts at row 412
+  TGLSprite* ball = f.ball(140, 380, 12);  // pixels from about 133 on
   FingerTrack finger;
-  const FingerTrack::Point p = f.place(finger, TMouseAction::maDown, 95 + 10, 410, 40);
-  EXPECT_EQ(f.picked(p), ball);
-  ball->Visible = false;
-  const FingerTrack::Point q = f.place(finger, TMouseAction::maDown, 95 + 10, 410, 40);
-  EXPECT_EQ(q.x, 105);
-  EXPECT_EQ(q.y, 410);
+  EXPECT_EQ(f.place(finger, TMouseAction::maDown, 80, 412), (ClientPoint{80, 414})) << "in the strip";
+  f.place(finger, TMouseAction::maUp, 80, 412);
+  EXPECT_EQ(f.place(finger, TMouseAction::maDown, 80, 411), (ClientPoint{80, 411})) << "above it";
+  f.place(finger, TMouseAction::maUp, 80, 411);
+  const ClientPoint p = f.place(finger, TMouseAction::maDown, 100, 400, 40);
+  EXPECT_EQ(f.picked(p), ball) << "the ball, though the button is nearer";
 }
 
 // ---- through the form's driver ------------------------------------------------------------
@@ -181,11 +157,13 @@ class FieldForm : public TForm {
     field.viewer.OnMouseMove = [note](TShiftState, int x, int y) { note("move", x, y); };
     field.viewer.OnMouseUp = [note](TMouseButton, TShiftState, int x, int y) { note("up", x, y); };
     viewer = &field.viewer;
-    tapButtons = field.buttons;
+    controls_ = &field.controls;
   }
+  TapControls ControlsForFinger() const override { return *controls_; }
 
  private:
   std::vector<std::string>& log_;
+  const TapControls* controls_ = nullptr;
 };
 
 class FieldHost final : public TFormHost {
