@@ -125,7 +125,7 @@ def status(b):
 
 
 def wait_for_failure(b, timeout=60):
-    return b.wait_for("document.getElementById('status').className === 'failed' && "
+    return b.wait_for("(document.getElementById('status') || {}).className === 'failed' && "
                       "document.getElementById('status').textContent", timeout=timeout)
 
 
