@@ -13,20 +13,32 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= 2
 
 # Every target installs what is missing first; DEPS=installed (.ci/run, after its one
-# `make deps`) skips the look.
+# `make deps`) skips the look. `make run` asks only for what the desktop game needs.
 deps_first := $(if $(filter installed,$(DEPS)),,deps)
+
+# `make run` configures a new dev tree for the game alone (the `play` preset: no tests or
+# benchmarks, so none of their packages); a tree that has them keeps them.
+ifeq ($(PRESET),dev)
+PLAY_PRESET := play
+play_deps := $(if $(filter installed,$(DEPS)),,deps-play)
+else
+PLAY_PRESET := $(PRESET)
+play_deps := $(deps_first)
+endif
 
 # A tree configured by another generator than the presets' Ninja is configured afresh (CMake
 # will not switch a tree's generator).
 same_generator = if [ -f $(1)/CMakeCache.txt ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' $(1)/CMakeCache.txt; \
 	then rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; fi
 
-.PHONY: run test native-test deps configure build game bench package clean web web-serve web-test
+.PHONY: run test native-test deps deps-play configure configure-play build bench package clean web web-serve web-test
 # One step after another: the browser stage takes the native build's data.
 .NOTPARALLEL:
 
-# Only the game and its pictures: the tests and benchmarks wait for `make test`.
-run: game
+# Only the game and its pictures: the tests and benchmarks, and their packages, wait for
+# `make test`.
+run: configure-play
+	cmake --build $(BUILD_DIR) --target chainballs -j $(JOBS)
 	./$(BUILD_DIR)/chainballs
 
 # The native suite, then the browser stage: the game built for the web and played in
@@ -39,12 +51,18 @@ native-test: build
 deps:
 	@./scripts/install-deps
 
+deps-play:
+	@./scripts/install-deps play
+
 configure: $(deps_first)
 	@$(call same_generator,$(BUILD_DIR))
 	cmake --preset $(PRESET) $(CMAKE_FLAGS) >/dev/null
 
-game: configure
-	cmake --build --preset $(PRESET) --target chainballs -j $(JOBS)
+configure-play: $(play_deps)
+	@$(call same_generator,$(BUILD_DIR))
+	@if grep -qx 'CHAINBALLS_TESTS:BOOL=ON' $(BUILD_DIR)/CMakeCache.txt 2>/dev/null; \
+	then cmake --preset $(PRESET) $(CMAKE_FLAGS) >/dev/null; \
+	else cmake --preset $(PLAY_PRESET) $(CMAKE_FLAGS) >/dev/null; fi
 
 build: configure
 	cmake --build --preset $(PRESET) -j $(JOBS)
