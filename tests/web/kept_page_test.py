@@ -1,18 +1,19 @@
 #!/usr/bin/python3
 """The kept game can be trusted: headless chromium on a copy of build/web served by the web
 tests' host with its faults. One page run each:
-  damaged  844 x 390 at ratio 3. A first visit with the program, the pictures and the tune's
-           composer cut to half (their lengths saying whole): one line names the damage; then
-           a visit with whole files plays and every kept file is whole. Kept copies damaged
-           (the program, a module, the tune, the page): the next visit online mends them;
-           offline, a damaged program is said as such. A tune that cannot be made: the line
-           names the cause, wraps in the narrowest side column, the Sound button says none.
-  update   390 x 844 at ratio 3. A kept game, then a new build laid half over it (its page and
+  damaged  844 x 390 at ratio 1 (the pictures of scale 1). A first visit with the program,
+           the pictures and the tune's composer cut to half (their lengths saying whole): one
+           line names the damage; then a visit with whole files plays and every kept file is
+           whole. Kept copies damaged (the program, a module, the tune, the page): the next
+           visit online mends them; offline, a damaged program is said as such. A tune that
+           cannot be made: the line names the cause, wraps in the narrowest side column, the
+           Sound button says none.
+  update   390 x 844 at ratio 2. A kept game, then a new build laid half over it (its page and
            worker, the program and pictures missing): online the new page is tried and sends
-           the player to the kept game, which plays offline too. Then the new build whole, its page answering late: the kept page
-           plays, the new build takes over once it is kept whole, and plays offline. On a
-           second host whose storage holds 1 MB: a quiet line says the next visit needs the
-           network, and the game plays.
+           the player to the kept game, which plays offline too. Then the new build whole, its
+           page answering late: the kept page plays, the new build takes over once it is kept
+           whole, and plays offline. On a second host whose storage holds 1 MB: a quiet line
+           says the next visit needs the network, and the game plays.
 Usage: kept_page_test.py damaged|update <build/web folder> [<screenshots folder>]"""
 import hashlib
 import os
@@ -27,7 +28,8 @@ import chromium  # noqa: E402
 import field  # noqa: E402
 from phone_page_test import save, started, wait_for_field  # noqa: E402
 
-CUT = ("chainballs.wasm", "chainballs-2x.data", "tune.wasm")
+SHOTS = [None]  # the folder for screenshots, when given
+CUT = ("chainballs.wasm", "chainballs-1x.data", "tune.wasm")
 
 # Every kept entry of every cache: {cache: [[address, size, SHA-256, the proof kept beside it, first 12 bytes]]}.
 READ_CACHES = """
@@ -123,7 +125,7 @@ def status(b):
 
 
 def wait_for_failure(b, timeout=60):
-    return b.wait_for("document.getElementById('status').className === 'failed' && "
+    return b.wait_for("(document.getElementById('status') || {}).className === 'failed' && "
                       "document.getElementById('status').textContent", timeout=timeout)
 
 
@@ -139,7 +141,7 @@ def plays(b, checks, what):
     running = started(b, 60)
     image = field.wait_for_field(b, timeout=30) if running else None
     if image is None:
-        save(os.environ.get("KEPT_SHOTS"), "kept-not-playing.png", b.screenshot())
+        save(SHOTS[0], "kept-not-playing-%s.png" % what.replace(" ", "-").replace(",", ""), b.screenshot())
     return checks.expect(image is not None and len(field.balls(image)) >= 1,
                          "%s: a game plays (%s, %d balls; status %r; build %s)"
                          % (what, "started" if running else "not started", len(field.balls(image)) if image else 0,
@@ -155,10 +157,10 @@ def worker_active(b):
 # ---- damaged ------------------------------------------------------------------------------
 
 def damaged(site_dir, shots_dir, checks):
-    game = ("chainballs.js", "chainballs.wasm", "chainballs-2x.data.js", "chainballs-2x.data", "tune.js", "tune.wasm",
+    game = ("chainballs.js", "chainballs.wasm", "chainballs-1x.data.js", "chainballs-1x.data", "tune.js", "tune.wasm",
             "index.html")
     with chromium.serve_site(site_dir, compress=True) as site, chromium.Browser() as b:
-        b.emulate_phone(844, 390, 3)
+        b.emulate_phone(844, 390, 1)
         build = builds.build_id(site_dir)
         site.faults = {name: "cut" for name in CUT}
         visit(b, site)
@@ -204,9 +206,8 @@ def damaged(site_dir, shots_dir, checks):
 def tune_cause(b, site, shots_dir, checks, build):
     """A tune that cannot be made (no worker for it): the game plays silent, the line names the
     cause and wraps inside the narrowest side column; the Sound button says there is none."""
-    b.driver.execute_async_script("const [build, done] = arguments;"
-                                  "caches.open('chainballs-' + build).then((c) => c.delete('tune.wav?v=' + build)).then(done);",
-                                  build)
+    b.driver.execute_async_script("const [build, done] = arguments; caches.open('chainballs-' + build)"
+                                  ".then((c) => c.delete('tune.wav?v=' + build)).then(done);", build)
     stub = first_script(b, "window.Worker = function () {"
                            " throw new RangeError('WebAssembly.Memory(): could not allocate memory'); };")
     b.emulate_phone(817, 506, 1)
@@ -246,7 +247,7 @@ def settle_worker(b):
 
 def update(site_dir, shots_dir, checks):
     with chromium.serve_site(site_dir, compress=True) as site, chromium.Browser() as b:
-        b.emulate_phone(390, 844, 3)
+        b.emulate_phone(390, 844, 2)
         old = builds.build_id(site_dir)
         spy = first_script(b, PERSIST_SPY)
         visit(b, site)
@@ -300,7 +301,7 @@ def update(site_dir, shots_dir, checks):
 def storage_refused(site_dir, shots_dir, checks):
     """Storage of 1 MB: the game plays, and a quiet line says the next visit needs the network."""
     with chromium.serve_site(site_dir, compress=True) as site, chromium.Browser() as b:
-        b.emulate_phone(390, 844, 3)
+        b.emulate_phone(390, 844, 2)
         b.cdp("Storage.overrideQuotaForOrigin", {"origin": site.base.rstrip("/"), "quotaSize": 1000000})
         first_script(b, PERSIST_SPY)
         visit(b, site)
@@ -317,6 +318,7 @@ def main():
     shots_dir = sys.argv[3] if len(sys.argv) > 3 else None
     if shots_dir:
         os.makedirs(shots_dir, exist_ok=True)
+    SHOTS[0] = shots_dir
     checks = field.Checks(run + ": ")
     site_dir = tempfile.mkdtemp(prefix="chainballs-site-")
     try:

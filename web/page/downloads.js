@@ -224,8 +224,10 @@ const keptBuild = () => new Promise((resolve) => {
 });
 
 // Where this build's files would not come (a new build laid half on the server) and an older
-// build is kept whole, the player gets that one. Whether the page is going there.
+// build is kept whole, the player gets that one (once: a page sent there stays). Whether the
+// page is going there.
 export const playKeptBuild = async () => {
+  if (new URL(window.location.href).searchParams.has('kept')) return false;
   const kept = await keptBuild();
   if (!kept || kept === BUILD.id) return false;
   console.warn(`chainballs: this build's files would not come; playing the kept build ${kept}`);
