@@ -64,6 +64,11 @@ export class DownloadError extends Error {
 // Kept where the storage has room (the service worker says whether the whole game was).
 const put = (cache, url, response) => cache.put(url, response).catch(() => {});
 
+// A body for the cache: a Blob holds its own copy of the bytes (which go on to the program)
+// and is stored without the page's thread copying them again, which a buffer given as the
+// body costs (hundreds of milliseconds for the tune on a phone).
+const bodyOf = (bytes) => new Blob([bytes]);
+
 // ---- Files the page makes (the composed tune) ----
 
 // Their proof is their SHA-256, kept beside them when they are made.
@@ -91,8 +96,8 @@ export const keep = async (name, bytes) => {
   try {
     const cache = await openCache();
     if (!cache) return;
-    const copy = bytes.slice(0);
-    await put(cache, address(name), new Response(copy, {headers: {[PROOF_HEADER]: await sha256(copy)}}));
+    const body = bodyOf(bytes);
+    await put(cache, address(name), new Response(body, {headers: {[PROOF_HEADER]: await sha256(bytes)}}));
   } catch {
     // played, not kept
   }
@@ -156,7 +161,7 @@ export const download = async (name, {onlyCached = false, priority = 'auto'} = {
       throw new DownloadError(name, 'server', `HTTP ${response.status}`, {status: response.status, dropped});
     }
     if (await isWhole(bytes, proof)) {
-      if (cache) put(cache, url, new Response(bytes.slice(0)));
+      if (cache) put(cache, url, new Response(bodyOf(bytes)));
       return done(bytes);
     }
     length = bytes.byteLength;
