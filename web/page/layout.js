@@ -80,7 +80,7 @@ export const fit = () => {
     const sideHeight = Math.min(side.scrollHeight, h - place.height);
     left = snapX((w - place.width) / 2);
     top = snapY((h - place.height - sideHeight) / 2);
-    Object.assign(side.style, {left: `${left}px`, top: `${top}px`,
+    Object.assign(side.style, {left: `${left}px`, top: `${top + place.height}px`,
                                height: `${Math.max(0, area.top + h - top - place.height)}px`});
   }
   field.style.left = `${left}px`;
