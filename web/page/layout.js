@@ -30,6 +30,7 @@ const stage = document.getElementById('stage');
 const field = document.getElementById('field');
 const canvas = document.getElementById('canvas');
 const side = document.getElementById('side');
+const text = document.getElementById('text');
 
 // Upright on a touch screen the thumb reaches the bottom of the screen best.
 const touchScreen = window.matchMedia('(pointer: coarse)');
@@ -73,6 +74,8 @@ export const fit = () => {
     top = Math.floor((area.top + h - place.height) * ratio + 0.001) / ratio;
     Object.assign(side.style, {left: `${left}px`, top: `${area.top}px`, width: `${place.width}px`,
                                height: `${Math.max(0, top - area.top)}px`});
+    // Too little room for every line: the hints go whole rather than cut through a line.
+    if (text.scrollHeight > text.clientHeight + 1) stage.classList.add('tight');
   } else {
     // The side's own height, as long as the room below the field allows.
     side.style.width = `${place.width}px`;
