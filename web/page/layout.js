@@ -108,7 +108,9 @@ export const startLayout = () => {
   touchScreen.addEventListener('change', fit);
   document.addEventListener('fullscreenchange', fit);
   document.addEventListener('webkitfullscreenchange', fit);
-  new ResizeObserver(() => fit()).observe(stage);
+  // The stage's size, and the lines beside the field as the game and the page fill them.
+  const observer = new ResizeObserver(() => fit());
+  for (const box of [stage, ...text.children]) observer.observe(box);
   watchRatio();
   // No menus, selections or zoom gestures on the field.
   field.addEventListener('contextmenu', (e) => e.preventDefault());
