@@ -9,11 +9,12 @@ PRESET ?= ci
 CMAKE_FLAGS += -DCHAINBALLS_WERROR=ON
 endif
 PRESET ?= dev
-# Each preset's build folder as CMakePresets.json names it.
+# Each preset's build folder as CMakePresets.json names it. Read when a recipe runs, not when
+# make starts: on a new machine CMake is one of the packages the first target installs.
 preset_dir = $(shell cmake -DPRESET=$(1) -P scripts/preset-dir.cmake)
-BUILD_DIR := $(call preset_dir,$(PRESET))
-WEB_BUILD_DIR := $(call preset_dir,web)
-RELEASE_BUILD_DIR := $(call preset_dir,release)
+BUILD_DIR = $(call preset_dir,$(PRESET))
+WEB_BUILD_DIR = $(call preset_dir,web)
+RELEASE_BUILD_DIR = $(call preset_dir,release)
 JOBS ?= 2
 
 # Every target installs what is missing first; DEPS=installed (.ci/run, after its one
