@@ -14,9 +14,9 @@ chainballs_web_facts(${SOURCE_DIR})
 # Caches named so belong to this game: a build's worker drops the others once its own is whole.
 set(_cache_prefix chainballs-)
 
-set(_program "script: 'chainballs.js', binary: 'chainballs.wasm'")
+set(_program "script: 'chainballs.js', binary: 'chainballs.wasm', host: 'host.js'")
 set(_composer "script: 'tune.js', binary: 'tune.wasm'")
-set(_files chainballs.js chainballs.wasm tune.js tune.wasm)
+set(_files chainballs.js chainballs.wasm host.js tune.js tune.wasm)
 set(_data "")
 foreach(_scale RANGE 1 ${CHAINBALLS_MAX_WEB_SCALE})
   list(APPEND _files chainballs-${_scale}x.data.js chainballs-${_scale}x.data)

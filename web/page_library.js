@@ -99,20 +99,38 @@ mergeInto(LibraryManager.library, {
     return level === (level | 0) && level >= 0 && level <= 9 ? level : 0;
   },
 
-  // Only a tune that plays is suspended, and only the one suspended here is resumed.
-  $chainballsTune: {suspended: null},
-  chainballs_tune_paused__deps: ['$AL', '$chainballsTune'],
+  // The page suspends the sound it plays, and resumes only what it suspended.
+  chainballs_tune_paused__deps: ['$chainballsPageMember'],
   chainballs_tune_paused: function (paused) {
-    if (paused) {
-      var ctx = AL.currentCtx ? AL.currentCtx.audioCtx : null;
-      if (ctx && ctx.state == 'running') {
-        chainballsTune.suspended = ctx;
-        ctx.suspend();
-      }
-    } else if (chainballsTune.suspended) {
-      var suspended = chainballsTune.suspended;
-      chainballsTune.suspended = null;
-      suspended.resume();
-    }
+    var tell = chainballsPageMember('tunePaused');
+    if (typeof tell == 'function') tell(!!paused);
+  },
+
+  // [CSS width, CSS height, device pixel ratio, buffer width, buffer height] as the page last
+  // said; zeros while it has not.
+  chainballs_page_canvas__deps: ['$chainballsPageMember'],
+  chainballs_page_canvas: function (cssW, cssH, ratio, bufferW, bufferH) {
+    var canvas = Module['canvas'];
+    var box = chainballsPageMember('canvasBox');
+    box = typeof box == 'function' ? box() : null;
+    var number = function (v) { return typeof v == 'number' && isFinite(v) && v > 0 ? v : 0; };
+    {{{ makeSetValue('cssW', 0, 'box ? number(box[0]) : 0', 'double') }}};
+    {{{ makeSetValue('cssH', 0, 'box ? number(box[1]) : 0', 'double') }}};
+    {{{ makeSetValue('ratio', 0, 'box ? number(box[2]) : 0', 'double') }}};
+    {{{ makeSetValue('bufferW', 0, 'canvas ? canvas.width | 0 : 0', 'i32') }}};
+    {{{ makeSetValue('bufferH', 0, 'canvas ? canvas.height | 0 : 0', 'i32') }}};
+  },
+
+  chainballs_page_buffer: function (w, h) {
+    var canvas = Module['canvas'];
+    if (!canvas) return;
+    if (canvas.width != w) canvas.width = w;
+    if (canvas.height != h) canvas.height = h;
+  },
+
+  chainballs_page_title__deps: ['$chainballsPageMember'],
+  chainballs_page_title: function (title) {
+    var tell = chainballsPageMember('title');
+    if (typeof tell == 'function') tell(UTF8ToString(title));
   },
 });

@@ -67,10 +67,10 @@ const keepButtonKeys = (e) => {
   if (e.target instanceof HTMLButtonElement && (e.key === ' ' || e.key === 'Enter')) e.stopImmediatePropagation();
 };
 
-export const startControls = () => {
+// toggleMute: asks the game to mute as for its M key; it says back whether it is muted now.
+export const startControls = ({toggleMute}) => {
   for (const type of ['keydown', 'keypress', 'keyup']) window.addEventListener(type, keepButtonKeys, true);
-  // The game mutes as for its M key, and says back whether it is muted now (page.h).
-  pressed(mute, () => window.Module?._chainballs_toggle_mute?.());
+  pressed(mute, toggleMute);
   if (document.fullscreenEnabled || document.webkitFullscreenEnabled) {
     full.hidden = false;
     pressed(full, toggleFullscreen);

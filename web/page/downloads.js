@@ -177,7 +177,7 @@ const dataFiles = (scale) => [BUILD.data[scale].loader, BUILD.data[scale].packag
 // to be composed.
 export const filesFor = (scale, composing = true) => [
   ...(composing ? [BUILD.composer.script, BUILD.composer.binary] : []),
-  BUILD.program.script, BUILD.program.binary, ...dataFiles(scale)];
+  BUILD.program.host, BUILD.program.script, BUILD.program.binary, ...dataFiles(scale)];
 
 export const bytesOf = (names) => names.reduce((sum, name) => sum + BUILD.files[name][0], 0);
 

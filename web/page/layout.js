@@ -28,7 +28,7 @@ export const pickScale = (cssWidth, ratio) => {
 
 const stage = document.getElementById('stage');
 const field = document.getElementById('field');
-const canvas = document.getElementById('canvas');
+let canvas = document.getElementById('canvas');
 const side = document.getElementById('side');
 const text = document.getElementById('text');
 
@@ -88,7 +88,18 @@ export const fit = () => {
   }
   field.style.left = `${left}px`;
   field.style.top = `${top}px`;
+  for (const heard of fitted) heard();
   return place;
+};
+
+// Told after every layout: the canvas's size or the pixel ratio may be new.
+const fitted = [];
+export const onFit = (heard) => fitted.push(heard);
+
+// The canvas's element replaced by a new one (a canvas handed to a worker cannot be drawn on
+// from the page again).
+export const replaceCanvas = (fresh) => {
+  canvas = fresh;
 };
 
 // A new pixel ratio (a window moved to another screen, zoom) comes without a resize sometimes.

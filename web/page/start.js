@@ -1,8 +1,8 @@
 // The page's start: what the browser must have, the downloads with their progress, the tune
-// composed meanwhile, then the program with `Module.page`, the page's side of the contract
-// with the program (web/page_library.js reads it).
+// composed meanwhile, then the program, run by its host (host.js) in a worker that holds the
+// canvas, or on this thread where the browser cannot draw from a worker.
 import {BUILD, CLIENT_H, CLIENT_W, TUNE_FILE, WEBGL} from './facts.js';
-import {canvas, fit, layout, pickScale, startLayout} from './layout.js';
+import {canvas, fit, layout, onFit, pickScale, replaceCanvas, startLayout} from './layout.js';
 import {downloadFailed, fail, failUnexpectedly, hasFailed, markStarted, note, report, showStatus, tuneFailed,
   watchErrors} from './lines.js';
 import {DownloadError, bytesOf, download, downloadData, filesFor, keep, keepForOffline, kept, playKeptBuild,
@@ -10,6 +10,7 @@ import {DownloadError, bytesOf, download, downloadData, filesFor, keep, keepForO
 import {composeTune, isTune} from './compose.js';
 import {enableControls, showEnded, showMuted, showNoSound, startControls} from './controls.js';
 import {forgetLevel, keepLevel, keptLevel, showScore} from './play.js';
+import {canSound, pauseSound, prepareSound, sound, soundFigures} from './sound.js';
 
 // The load's moments and the page's longest frames, for the page's tests (chainballsPage).
 const times = {};
@@ -17,27 +18,9 @@ let composing = false;
 
 // ---- What this browser must have, before anything large is downloaded ----
 
-// The check makes the program's own context on its canvas, with the program's attributes: a
-// canvas hands out the context it has, so the program's request later costs nothing, and
-// making a context is one of the slowest steps of the start.
-const hasWebGL2 = () => {
-  try {
-    return !!canvas.getContext('webgl2', WEBGL);
-  } catch {
-    return false;
-  }
-};
-
-const missing = () => {
-  if (typeof WebAssembly !== 'object') {
-    return 'This browser is too old for chainballs. Try a current Chrome, Firefox, Safari or Edge.';
-  }
-  if (!hasWebGL2()) {
-    return 'chainballs needs WebGL 2, which this browser has not got or has switched off. ' +
-           'Turn on hardware acceleration in its settings, or try a current Chrome, Firefox, Safari or Edge.';
-  }
-  return null;
-};
+const TOO_OLD = 'This browser is too old for chainballs. Try a current Chrome, Firefox, Safari or Edge.';
+const NO_WEBGL2 = 'chainballs needs WebGL 2, which this browser has not got or has switched off. ' +
+                  'Turn on hardware acceleration in its settings, or try a current Chrome, Firefox, Safari or Edge.';
 
 // ---- Progress ----
 
@@ -67,7 +50,7 @@ const heardOfKeeping = (said) => {
 
 // ---- The game ----
 
-// The program's first frame is on the screen (Module.page.shown).
+// The program's first frame is on the screen (the host says `shown`).
 const gameStarted = () => {
   if (times.firstFrame) return;
   markStarted();
@@ -100,13 +83,11 @@ const runScript = (bytes) => new Promise((resolve, reject) => {
   document.body.appendChild(script);
 });
 
-const isPicture = (name) => /\.(png|jpe?g)$/i.test(name);
+// ---- Pictures, where the program runs on this thread ----
 
-// The browser decodes the packaged pictures in a worker (createImageBitmap, then the pixels
-// read back from an OffscreenCanvas), and the program finds each by name among
-// preloadedImages as a canvas that hands out those pixels. This runs before emscripten's own
-// picture plugin, which it replaces: neither the decoding nor the read-back holds the page's
-// thread. A browser without OffscreenCanvas decodes off the thread and reads back on it.
+// Decoded in a worker (createImageBitmap, then the pixels read back from an OffscreenCanvas):
+// neither the decoding nor the read-back holds the page's thread. A browser without
+// OffscreenCanvas decodes off the thread and reads back on it.
 const DECODER = `onmessage = async ({data: {id, bytes, type}}) => {
   try {
     const bitmap = await createImageBitmap(new Blob([bytes], {type}));
@@ -121,21 +102,16 @@ const DECODER = `onmessage = async ({data: {id, bytes, type}}) => {
   }
 };`;
 
-// A canvas as the program reads it back (emscripten_get_preloaded_image_data).
-const pixelsAsCanvas = (width, height, pixels) => ({
-  width,
-  height,
-  getContext: () => ({getImageData: () => ({width, height, data: new Uint8ClampedArray(pixels)})}),
-});
-
 const decodeOnThePage = async (bytes, type) => {
   const bitmap = await createImageBitmap(new Blob([bytes], {type}));
   const picture = document.createElement('canvas');
-  picture.width = bitmap.width;
-  picture.height = bitmap.height;
-  picture.getContext('2d', {willReadFrequently: true}).drawImage(bitmap, 0, 0);
+  const {width, height} = bitmap;
+  picture.width = width;
+  picture.height = height;
+  const context = picture.getContext('2d', {willReadFrequently: true});
+  context.drawImage(bitmap, 0, 0);
   bitmap.close();
-  return picture;
+  return {width, height, pixels: context.getImageData(0, 0, width, height).data.buffer};
 };
 
 const pictureDecoder = () => {
@@ -153,7 +129,7 @@ const pictureDecoder = () => {
     const {resolve, reject} = waiting.get(data.id);
     waiting.delete(data.id);
     if (data.error) reject(new Error(data.error));
-    else resolve(pixelsAsCanvas(data.width, data.height, data.pixels));
+    else resolve(data);
   };
   // A worker that cannot run (a page that forbids it): the page decodes what it was given.
   let failed = false;
@@ -175,97 +151,30 @@ const pictureDecoder = () => {
   };
 };
 
-const picturePlugin = (program) => {
-  const decode = pictureDecoder();
-  return {
-    canHandle: isPicture,
-    handle: (bytes, name, onload, onerror) => {
-      decode(bytes, /\.png$/i.test(name) ? 'image/png' : 'image/jpeg').then((picture) => {
-        program.preloadedImages[name] = picture;
-        onload(bytes);
-      }, (why) => {
-        console.warn(`chainballs: ${name}: ${why}`);
-        onerror();
-      });
-    },
-  };
-};
+// ---- The program's host ----
 
-// The game starts without its tune; the tune joins it (TUNE_FILE, where the game reads it)
-// once composed and once the player has touched the page or pressed a key: a browser lets
-// sound start only then, and an audio context is costly to make.
+// The game starts without its tune; the tune joins it once composed and once the player has
+// touched the page or pressed a key: a browser lets sound start only then.
 const touched = new Promise((resolve) => {
   const kinds = ['pointerdown', 'pointerup', 'touchend', 'keydown', 'click'];
   const heard = () => {
     // Browsers grant sound on some of these only (a touch counts once lifted).
     if (navigator.userActivation && !navigator.userActivation.isActive) return;
     for (const kind of kinds) window.removeEventListener(kind, heard, true);
+    if (!hasFailed()) prepareSound();
     resolve();
   };
-  // Before the program's own listeners, so a first key or tap meets the sound started.
+  // Before the page's other listeners, so a first key or tap meets the sound started.
   for (const kind of kinds) window.addEventListener(kind, heard, true);
 });
 
-// Whether the tune is in.
-const tuneIn = (program, tune) => tune.then((wav) => {
-  const slash = TUNE_FILE.lastIndexOf('/');
-  program.FS_createPath('/', TUNE_FILE.slice(0, slash), true, true);
-  program.FS_createDataFile(`/${TUNE_FILE.slice(0, slash)}`, TUNE_FILE.slice(slash + 1), new Uint8Array(wav),
-                            true, false, true);
-  times.tuneIn = performance.now();
-  return true;
-}, (why) => {
-  // Silent, the page saying why.
-  tuneFailed(why instanceof DownloadError ? `${why.file} did not arrive` : why, TUNE_FILE);
-  showNoSound();
-  return false;
-});
+// The host that runs the program (host.js): in a worker that holds the canvas, or on this
+// thread where the browser cannot draw from a worker. `send` hands it a message.
+const host = {send: () => {}, inWorker: false, keys: null};
 
-// The tune goes in once the program's files can be written (preRun); the game's sound starts
-// once it is in and the page has been touched (Module.page.soundLater).
-const joinTune = (program, tune) => {
-  let filesReady;
-  const ready = new Promise((resolve) => {
-    filesReady = resolve;
-  }).then(() => tuneIn(program, tune));
-  program.preRun = [filesReady];
-  program.page.soundLater = (start) => {
-    ready.then((isIn) => isIn && touched.then(() => {
-      if (hasFailed()) return;
-      times.soundStart = performance.now();
-      start();
-    }));
-  };
-};
-
-// What the page's tests read and ask (window.chainballsPage, the page's one global): the
-// load's moments, the main loop's figures and a fresh count of them, the layout's rules, the
-// build, and the tune composed once more while the game runs (its size).
-const figures = {
-  load: times,
-  // [frames, their total ms, the worst ms] inside the main loop, once it runs.
-  frames: null,
-  freshCount: false,
-  resetFrames: () => {
-    figures.freshCount = true;
-  },
-  layout,
-  pickScale,
-  build: BUILD.id,
-  composeTune: async () => {
-    const [script, composer] = await Promise.all([download(BUILD.composer.script), download(BUILD.composer.binary)]);
-    return (await composeTune(script, composer)).byteLength;
-  },
-};
-window.chainballsPage = figures;
-
-// The page's side of the contract with the program (web/page_library.js).
-const pageFor = (scale) => ({
-  // The scale of the pictures downloaded.
-  scale,
-  webgl: WEBGL,
-  // No hover (a touch screen): the game shows its bar at full size from the start.
-  noHover: window.matchMedia('(hover: none)').matches,
+// What the host says (host.js: tell).
+const heard = {
+  probed: () => {},
   report,
   muted: showMuted,
   // The exit button ends the game: a reload, or Play again, starts at the first level.
@@ -276,53 +185,198 @@ const pageFor = (scale) => ({
   shown: gameStarted,
   score: showScore,
   level: keepLevel,
-  keptLevel: keptLevel(),
-  // The main loop's figures; true asks the program to count afresh.
+  title: (title) => {
+    document.title = title;
+  },
+  tunePaused: pauseSound,
+  sound,
   frames: (count, totalMs, worstMs) => {
     figures.frames = [count, totalMs, worstMs];
-    if (!figures.freshCount) return false;
-    figures.freshCount = false;
-    return true;
   },
+  keys: (list) => {
+    const [keys, codes] = list.split('\n\n');
+    host.keys = {keys: new Set(keys.split('\n')), codes: new Set(codes.split('\n'))};
+  },
+  instantiated: () => {
+    times.instantiated = performance.now();
+  },
+  runtimeReady: () => {
+    times.runtimeReady = performance.now();
+  },
+  failed: () => fail('chainballs could not start in this browser. Try a current Chrome, Firefox, Safari or Edge.'),
+  aborted: failUnexpectedly,
+};
+const hear = (name, args) => {
+  if (Object.hasOwn(heard, name)) heard[name](...args);
+};
+
+// The canvas as it is shown, for the program's drawing buffer.
+const sendBox = () => {
+  const box = canvas.getBoundingClientRect();
+  host.send({box: [box.width, box.height, window.devicePixelRatio || 1]});
+};
+
+// Positions in CSS pixels from the canvas's corner, with the canvas's size shown.
+const onCanvas = (e) => {
+  const box = canvas.getBoundingClientRect();
+  return [e.clientX - box.left, e.clientY - box.top, box.width, box.height];
+};
+const modifiers = (e) => (e.shiftKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.ctrlKey ? 4 : 0);
+
+// The page's input, handed to the program as it comes. The canvas's own events are taken
+// (default prevented), as are the game's keys unless a browser's shortcut (Ctrl, Alt, Meta).
+const listen = () => {
+  const input = (...args) => host.send({input: args});
+  const mouse = (action) => (e) => {
+    e.preventDefault();
+    input('mouse', action, e.button, e.buttons, modifiers(e), ...onCanvas(e));
+  };
+  canvas.addEventListener('mousedown', mouse(0));
+  canvas.addEventListener('mouseup', mouse(1));
+  canvas.addEventListener('mousemove', mouse(2));
+  // Taken, a touch sends no mouse events of its own after the finger lifts.
+  const touch = (phase) => (e) => {
+    e.preventDefault();
+    for (const t of e.changedTouches) input('touch', phase, t.identifier, modifiers(e), ...onCanvas(t));
+  };
+  const options = {passive: false};
+  canvas.addEventListener('touchstart', touch(0), options);
+  canvas.addEventListener('touchmove', touch(1), options);
+  canvas.addEventListener('touchend', touch(2), options);
+  canvas.addEventListener('touchcancel', touch(2), options);
+  window.addEventListener('keydown', (e) => {
+    if (!host.keys || e.repeat || !(host.keys.keys.has(e.key) || host.keys.codes.has(e.code))) return;
+    host.send({input: ['key', e.key, e.code, modifiers(e)]});
+    if (!(e.ctrlKey || e.altKey || e.metaKey)) e.preventDefault();
+  }, true);
+  window.addEventListener('focus', () => input('focus', 1), true);
+  window.addEventListener('blur', () => input('focus', 0), true);
+  document.addEventListener('visibilitychange', () => input('hidden', document.hidden ? 1 : 0));
+  new ResizeObserver(sendBox).observe(canvas);
+  onFit(sendBox);
+  sendBox();
+};
+
+// The host in a worker, with the canvas handed over: whether it could draw there. A browser
+// that cannot (no OffscreenCanvas, or no WebGL 2 in a worker) runs the host on this thread.
+const hostInWorker = (script) => new Promise((resolve) => {
+  let worker;
+  let drawing;
+  try {
+    if (typeof canvas.transferControlToOffscreen !== 'function') {
+      resolve(false);
+      return;
+    }
+    worker = new Worker(URL.createObjectURL(new Blob([script], {type: 'text/javascript'})));
+    drawing = canvas.transferControlToOffscreen();
+  } catch (why) {
+    console.warn(`chainballs: the game runs on the page: ${why}`);
+    worker?.terminate();
+    resolve(false);
+    return;
+  }
+  let probing = true;
+  heard.probed = (can) => {
+    probing = false;
+    if (!can) worker.terminate();
+    resolve(can);
+  };
+  worker.onmessage = ({data}) => hear(data.name, data.args);
+  worker.onerror = (e) => {
+    e.preventDefault();
+    console.error(e.message);
+    if (probing) heard.probed(false);
+    else failUnexpectedly();
+  };
+  host.send = (message, transfer = []) => worker.postMessage(message, transfer);
+  host.inWorker = true;
+  worker.postMessage({probe: {canvas: drawing, webgl: WEBGL}}, [drawing]);
 });
+
+// The host on this thread, on a canvas the page can still draw on (one handed to a worker
+// that could not draw is replaced by a new one): whether WebGL 2 is there.
+const hostOnThePage = async (script) => {
+  if (host.inWorker) {
+    const fresh = canvas.cloneNode(false);
+    canvas.replaceWith(fresh);
+    replaceCanvas(fresh);
+    host.inWorker = false;
+  }
+  await runScript(script);
+  const take = window.chainballsHost((name, args) => hear(name, args), pictureDecoder());
+  delete window.chainballsHost;
+  host.send = (message) => take(message.start ? {...message, run: runScript} : message);
+  let can = false;
+  heard.probed = (drawn) => {
+    can = drawn;
+  };
+  take({probe: {canvas, webgl: WEBGL}});
+  return can;
+};
+
+// Makes the context the game will draw with (the slow part of a start), off this thread where
+// the browser can; whether WebGL 2 is there.
+const startHost = async (script) => {
+  const inWorker = await hostInWorker(script);
+  times.host = inWorker ? 'worker' : 'page';
+  heard.probed = () => {};
+  return inWorker || hostOnThePage(script);
+};
+
+// What the page's tests read and ask (window.chainballsPage, the page's one global): the
+// load's moments, the main loop's figures and a fresh count of them, the layout's rules, the
+// build, what sounds, and the tune composed once more while the game runs (its size).
+const figures = {
+  load: times,
+  // [frames, their total ms, the worst ms] inside the main loop, once it runs.
+  frames: null,
+  resetFrames: () => host.send({fresh: true}),
+  layout,
+  pickScale,
+  build: BUILD.id,
+  sound: soundFigures,
+  composeTune: async () => {
+    const [script, composer] = await Promise.all([download(BUILD.composer.script), download(BUILD.composer.binary)]);
+    return (await composeTune(script, composer)).byteLength;
+  },
+};
+window.chainballsPage = figures;
+
+// The tune goes to the program once composed; the game's sound starts once it is in and the
+// page has been touched.
+const joinTune = (tune) => {
+  tune.then((wav) => {
+    host.send({tune: {path: TUNE_FILE, wav}});
+    times.tuneIn = performance.now();
+    return touched.then(() => {
+      if (hasFailed()) return;
+      times.soundStart = performance.now();
+      host.send({soundMay: true});
+    });
+  }, (why) => {
+    // Silent, the page saying why.
+    tuneFailed(why instanceof DownloadError ? `${why.file} did not arrive` : why, TUNE_FILE);
+    showNoSound();
+  });
+};
 
 const startGame = (files, tune) => {
   if (hasFailed()) return;
   const {scale} = files.data;
   times.downloaded = performance.now();
-  const program = {
-    canvas,
-    page: pageFor(scale),
-    // The game reads the tune itself; the pictures are decoded by the browser as they load.
-    noAudioDecoding: true,
-    // The program compiled while the rest downloads (off the page's thread), instantiated
-    // without holding it.
-    instantiateWasm: (imports, done) => {
-      files.wasm.then((module) => WebAssembly.instantiate(module, imports)).then((instance) => {
-        times.instantiated = performance.now();
-        done(instance);
-      }, (why) => {
-        console.error(why);
-        fail('chainballs could not start in this browser. Try a current Chrome, Firefox, Safari or Edge.');
-      });
-      return {};
-    },
-    getPreloadedPackage: () => files.data.data,
-    onRuntimeInitialized: () => {
-      times.runtimeReady = performance.now();
-    },
-    print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
-    onAbort: (what) => {
-      console.error(what);
-      failUnexpectedly();
-    },
-  };
-  program.preloadPlugins = [picturePlugin(program)];
-  joinTune(program, tune);
-  // emscripten's program and the data's loader find their settings in the global `Module`.
-  window.Module = program;
-  runScript(files.data.loader).then(() => runScript(files.program)).catch(() => {
+  // The program compiled while the rest downloads (off the page's thread), instantiated by
+  // the host.
+  files.wasm.then((wasm) => {
+    if (hasFailed()) return;
+    listen();
+    const facts = {scale, webgl: WEBGL, noHover: window.matchMedia('(hover: none)').matches, keptLevel: keptLevel(),
+                   sound: canSound()};
+    // The downloaded files go to the host, not copied: the page has kept them already.
+    host.send({start: {facts, wasm, program: files.program, loader: files.data.loader, data: files.data.data}},
+              [files.program, files.data.loader, files.data.data]);
+    joinTune(tune);
+  }, (why) => {
+    console.error(why);
     fail('chainballs could not start in this browser. Try a current Chrome, Firefox, Safari or Edge.');
   });
 };
@@ -375,24 +429,40 @@ const afterPaint = () => new Promise((resolve) => {
 const load = async (firstPlace) => {
   times.script = performance.now();
   const scale = pickScale(firstPlace.width, window.devicePixelRatio || 1);
+  if (typeof WebAssembly !== 'object') {
+    fail(TOO_OLD);
+    return;
+  }
   // Making the WebGL context takes a while: the loading screen shows first.
   await afterPaint();
   sizeCanvas(scale);
-  const lacking = missing();
-  times.checked = performance.now();
-  if (lacking) {
-    fail(lacking);
-    return;
-  }
   const keptTune = await kept(TUNE, isTune);
   progress.total = bytesOf(filesFor(scale, !keptTune));
   showProgress();
   watchFrames();
-  const tune = tuneFor(keptTune);
-  // Every file is needed: one that cannot arrive is said at once. A tune the composer could
-  // not make leaves the game silent, not stopped.
+  // Every file is needed: one that cannot arrive is said at once.
   // (An older build kept whole plays instead, where there is one.)
   const failed = (failure) => playKeptBuild().then((going) => going || downloadFailed(failure));
+  let script;
+  try {
+    script = await download(BUILD.program.host, {priority: 'high'});
+  } catch (failure) {
+    failed(failure);
+    return;
+  }
+  let drawable = false;
+  try {
+    drawable = await startHost(script);
+  } catch (why) {
+    console.error(why);
+  }
+  times.checked = performance.now();
+  if (!drawable) {
+    fail(NO_WEBGL2);
+    return;
+  }
+  const tune = tuneFor(keptTune);
+  // A tune the composer could not make leaves the game silent, not stopped.
   tune.catch((failure) => {
     if (failure instanceof DownloadError) failed(failure);
   });
@@ -405,7 +475,7 @@ const load = async (firstPlace) => {
 };
 
 watchErrors();
-startControls();
+startControls({toggleMute: () => host.send({mute: true})});
 const firstPlace = startLayout();
 
 load(firstPlace);

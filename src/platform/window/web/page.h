@@ -42,7 +42,34 @@ int chainballs_page_kept_level(void);
 // it plays (and remembers that); not paused: resumes only the context it suspended.
 void chainballs_tune_paused(int paused);
 
+// The canvas as the page shows it: its size in CSS pixels and the device pixel ratio, and its
+// drawing buffer in device pixels. All 0 while the page has not said.
+void chainballs_page_canvas(double* cssW, double* cssH, double* ratio, int* bufferW, int* bufferH);
+// The canvas's drawing buffer set to w x h device pixels.
+void chainballs_page_buffer(int w, int h);
+// The page's title.
+void chainballs_page_title(const char* title);
+
 // ---- The page tells the program (Module._chainballs_...) ----
+
+// The page's input, as it comes, on the canvas (positions in CSS pixels from its corner, the
+// canvas shown w x h) or on the page. Modifier bits: 1 Shift, 2 Alt, 4 Ctrl.
+// A mouse button pressed (action 0), released (1), or the mouse moved (2); `button` and
+// `buttons` as MouseEvent has them.
+void chainballs_mouse(int action, int button, int buttons, int mods, double x, double y, double w, double h);
+// One changed touch: started (phase 0), moved (1), ended or cancelled (2).
+void chainballs_touch(int phase, int id, int mods, double x, double y, double w, double h);
+// A key pressed (not a repeat), as KeyboardEvent's key and code.
+void chainballs_key(const char* key, const char* code, int mods);
+// The page's window got (1) or lost (0) the focus.
+void chainballs_focus(int gained);
+// The page hidden (1) or shown again (0).
+void chainballs_hidden(int hidden);
+// The canvas's WebGL context lost (1) or given back (0).
+void chainballs_context(int lost);
+// The keys and codes the game takes (DomKeysTaken, web_input.h), for the page to keep their
+// default actions from the browser.
+const char* chainballs_keys(void);
 
 // The page's Sound button: the tune muted or sounding again, as the M key does; the game
 // answers with chainballs_page_muted. Defined by the game (app/uMain.cpp).

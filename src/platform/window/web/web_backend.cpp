@@ -40,8 +40,9 @@ WebBackend::~WebBackend() {
 bool WebBackend::Open() {
   if (context_ > 0) return true;
   // The drawing buffer as the page left it: the first follow then sets what the canvas shows.
+  double cssW = 0, cssH = 0, ratio = 0;
   int w = 0, h = 0;
-  emscripten_get_canvas_element_size(kCanvas, &w, &h);
+  chainballs_page_canvas(&cssW, &cssH, &ratio, &w, &h);
   buffer_ = CanvasBuffer(w, h);
   followCanvas();
   // The page picks the scale whose pictures it downloads; without a choice, the canvas's
@@ -60,17 +61,17 @@ bool WebBackend::Open() {
 bool WebBackend::PointerHovers() const { return chainballs_page_no_hover() == 0; }
 
 void WebBackend::Dress(const TForm& form) {
-  emscripten_set_window_title(form.Caption.c_str());
+  chainballs_page_title(form.Caption.c_str());
   followCanvas();
 }
 
 // The page lays the canvas out; its drawing buffer follows the size shown times the pixel
 // ratio, so a resize, a rotation or another screen stays sharp.
 void WebBackend::followCanvas() {
-  double cssW = 0, cssH = 0;
-  emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-  if (buffer_.Follow(cssW, cssH, emscripten_get_device_pixel_ratio()))
-    emscripten_set_canvas_element_size(kCanvas, buffer_.width, buffer_.height);
+  double cssW = 0, cssH = 0, ratio = 0;
+  int w = 0, h = 0;
+  chainballs_page_canvas(&cssW, &cssH, &ratio, &w, &h);
+  if (buffer_.Follow(cssW, cssH, ratio)) chainballs_page_buffer(buffer_.width, buffer_.height);
 }
 
 void WebBackend::DrawableSize(int& w, int& h) const {

@@ -1,6 +1,7 @@
 #pragma once
 // The browser's backend: the page's canvas with a WebGL 2 context, the page's events, and
-// frames driven by the browser (emscripten_set_main_loop). A hidden page stands still, and a
+// frames driven by the browser (emscripten_set_main_loop), on the page's thread or in a worker
+// that holds the canvas. A hidden page stands still, and a
 // lost context is made again with everything the renderer held.
 #include <emscripten/html5.h>
 
@@ -13,8 +14,6 @@
 #include "platform/window/web/web_input.h"
 
 namespace platform::web {
-
-inline constexpr const char* kCanvas = "#canvas";
 
 class WebBackend final : public WindowBackend {
  public:
@@ -36,7 +35,7 @@ class WebBackend final : public WindowBackend {
   void Poll(EventSink& sink) override;
   void Run(const std::function<bool()>& tick) override;
 
-  // From the page's event callbacks (web_events.cpp): handed on at the next pass.
+  // From the page's events (web_events.cpp): handed on at the next pass.
   void Queue(const InputEvent& e) { queue_.push_back(e); }
   // What a touch is to the game (web_input.h).
   std::optional<TMouseAction> Touch(PlayingFinger::Phase phase, int id) { return finger_.Take(phase, id); }
@@ -48,7 +47,7 @@ class WebBackend final : public WindowBackend {
   static void iterate(void* self);
   void followCanvas();
   void publishFrameTime(double seconds);
-  void listen(bool on);
+  void listen(bool on);  // the page's events come to this backend, or to none
 
   LineReporter& reporter_;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace platform::web {
 
@@ -24,11 +25,16 @@ std::uint16_t letterOrDigit(char c) {
 
 }  // namespace
 
+namespace {
+
+constexpr struct {
+  const char* name;
+  std::uint16_t vk;
+} kNamed[] = {{"Backspace", 8}, {"Tab", 9}, {"Enter", 13}, {"Escape", 27}, {" ", 32}};
+
+}  // namespace
+
 std::uint16_t VirtualKeyOfDom(const char* key, const char* code) {
-  static constexpr struct {
-    const char* name;
-    std::uint16_t vk;
-  } kNamed[] = {{"Backspace", 8}, {"Tab", 9}, {"Enter", 13}, {"Escape", 27}, {" ", 32}};
   if (key != nullptr) {
     if (key[0] != '\0' && key[1] == '\0') {
       if (const std::uint16_t vk = letterOrDigit(key[0])) return vk;
@@ -44,6 +50,17 @@ std::uint16_t VirtualKeyOfDom(const char* key, const char* code) {
       return static_cast<std::uint16_t>(code[5]);
   }
   return 0;
+}
+
+std::string DomKeysTaken() {
+  std::string keys;
+  for (char c = 'a'; c <= 'z'; ++c) keys += std::string{c, '\n', static_cast<char>(c - 'a' + 'A'), '\n'};
+  for (char c = '0'; c <= '9'; ++c) keys += std::string{c, '\n'};
+  for (const auto& n : kNamed) keys += std::string(n.name) + '\n';
+  keys += '\n';
+  for (char c = 'A'; c <= 'Z'; ++c) keys += std::string("Key") + c + '\n';
+  for (char c = '0'; c <= '9'; ++c) keys += std::string("Digit") + c + '\n';
+  return keys;
 }
 
 TShiftState ShiftStateOfDom(bool shift, bool alt, bool ctrl, unsigned buttons) {

@@ -3,6 +3,7 @@
 // they are tested natively like any other code.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/window/components.h"
 
@@ -18,6 +19,11 @@ TMouseButton MouseButtonOfDom(int button);
 // KeyboardEvent.key, else KeyboardEvent.code (a letter key on a non-Latin layout), to the
 // virtual-key code forms get: 'A'..'Z', '0'..'9', 8, 9, 13, 27, 32; 0 for any other key.
 std::uint16_t VirtualKeyOfDom(const char* key, const char* code);
+
+// Every KeyboardEvent.key, then every KeyboardEvent.code, that VirtualKeyOfDom maps, each
+// ended by '\n', the two lists parted by an empty line: the page keeps the browser's own action
+// from exactly these keys without asking the program, which may run on another thread.
+std::string DomKeysTaken();
 
 // The modifier keys and MouseEvent.buttons (1 left, 2 right, 4 middle) as a shift state.
 TShiftState ShiftStateOfDom(bool shift, bool alt, bool ctrl, unsigned buttons);

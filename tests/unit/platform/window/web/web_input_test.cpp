@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace platform::web {
 namespace {
 
@@ -41,6 +44,27 @@ TEST(WebInputTest, KeysByWhatTheKeyWritesElseWhereItSits) {
   for (const auto& c : cases)
     EXPECT_EQ(VirtualKeyOfDom(c.key, c.code), c.vk)
         << (c.key ? c.key : "null") << " / " << (c.code ? c.code : "null");
+}
+
+// The page's list is the mapping itself: a key or code is listed exactly when it maps.
+TEST(WebInputTest, TheKeysThePageKeepsAreTheKeysThatMap) {
+  const std::string taken = DomKeysTaken();
+  const std::size_t parting = taken.find("\n\n");
+  ASSERT_NE(parting, std::string::npos);
+  const std::string keys = "\n" + taken.substr(0, parting + 1);
+  const std::string codes = taken.substr(parting + 1);
+  const auto listed = [](const std::string& list, const std::string& name) {
+    return list.find("\n" + name + "\n") != std::string::npos;
+  };
+  std::vector<std::string> candidates = {"Backspace", "Tab", "Enter", "Escape", "Shift", "F1", "F5", "ArrowUp",
+                                         "Space", "Delete", "Dead", "Unidentified", "", "ь", "KeyAB", "Digit10"};
+  for (int c = 32; c < 127; ++c) candidates.emplace_back(1, static_cast<char>(c));
+  for (char c = 'A'; c <= 'Z'; ++c) candidates.push_back(std::string("Key") + c);
+  for (char c = '0'; c <= '9'; ++c) candidates.push_back(std::string("Digit") + c);
+  for (const std::string& name : candidates) {
+    EXPECT_EQ(listed(keys, name), VirtualKeyOfDom(name.c_str(), nullptr) != 0) << "key '" << name << "'";
+    EXPECT_EQ(listed("\n" + codes, name), VirtualKeyOfDom(nullptr, name.c_str()) != 0) << "code '" << name << "'";
+  }
 }
 
 TEST(WebInputTest, MouseButtonsAndModifiers) {
