@@ -233,6 +233,19 @@ class Browser:
     def cdp(self, command, params=None):
         return self.driver.execute_cdp_cmd(command, params or {})
 
+    def in_workers(self, expression):
+        """Evaluates a script in every dedicated worker of the page (the game's host among them);
+        what it gives back is not heard, so the script guards itself."""
+        import json
+        workers = [t for t in self.cdp("Target.getTargets")["targetInfos"] if t["type"] == "worker"]
+        for worker in workers:
+            session = self.cdp("Target.attachToTarget", {"targetId": worker["targetId"], "flatten": False})
+            message = {"id": 1, "method": "Runtime.evaluate", "params": {"expression": expression}}
+            self.cdp("Target.sendMessageToTarget", {"sessionId": session["sessionId"],
+                                                     "message": json.dumps(message)})
+            self.cdp("Target.detachFromTarget", {"sessionId": session["sessionId"]})
+        return len(workers)
+
     def emulate_phone(self, width, height, pixel_ratio):
         """A touch screen of width x height CSS pixels at the pixel ratio, as a phone shows a page."""
         self.cdp("Emulation.setDeviceMetricsOverride", {

@@ -77,7 +77,7 @@ def play(browser, base, checks, shots_dir):
 
 SOUND = ("var m = document.getElementById('mute');"
          "return [m.textContent, m.getAttribute('aria-pressed'), m.disabled,"
-         "        window.AL && AL.currentCtx ? AL.currentCtx.gain.gain.value : null];")
+         "        chainballsPage.sound() ? chainballsPage.sound().gain : null];")
 
 
 def space_on_button(browser, checks):

@@ -88,25 +88,31 @@ def hide_and_show(browser, checks):
     checks.expect(area > 0 and area2 >= 0.6 * area, "the balls are still on the field after %.0f s hidden" % away)
 
 
+# The game's context, lost and given back, in the worker that holds the canvas.
+# The worker's console says what happened.
+LOSE = """if (self.Module && Module.canvas) {
+  var gl = Module.canvas.getContext('webgl2');
+  Module.canvas.addEventListener('webglcontextrestored', function () {
+    console.log('test: the context is back: ' + !gl.isContextLost());
+  });
+  self.chainballsTestLose = gl.getExtension('WEBGL_lose_context');
+  self.chainballsTestLose.loseContext();
+  console.log('test: the context is lost: ' + gl.isContextLost());
+}"""
+RESTORE = "if (self.chainballsTestLose) self.chainballsTestLose.restoreContext();"
+
+
 def lose_context(browser, checks, shots_dir):
     count, area = field_area(browser)
-    ok = browser.script("""
-        var gl = document.getElementById('canvas').getContext('webgl2');
-        var ext = gl && gl.getExtension('WEBGL_lose_context');
-        if (!ext) return false;
-        window.chainballsTestLose = ext;
-        ext.loseContext();
-        return true;""")
-    if not checks.expect(ok, "the context can be lost (WEBGL_lose_context)"):
-        return
+    where = browser.script("return chainballsPage.load.host")
+    checks.expect(where == "worker", "the game runs in a worker (%s)" % where)
+    checks.expect(browser.in_workers(LOSE) > 0, "the page has a worker whose context can be lost")
+    checks.expect(browser.wait_for_console("test: the context is lost: true"), "the context is lost")
     time.sleep(0.5)
-    lost = browser.script("return document.getElementById('canvas').getContext('webgl2').isContextLost()")
-    checks.expect(lost, "the context is lost")
-    browser.script("window.chainballsTestLose.restoreContext();")
-    time.sleep(1.0)
+    browser.in_workers(RESTORE)
+    checks.expect(browser.wait_for_console("test: the context is back: true"), "the context is back")
+    time.sleep(0.5)
     browser.next_frames(5)
-    back = browser.script("return !document.getElementById('canvas').getContext('webgl2').isContextLost()")
-    checks.expect(back, "the context is back")
     image = shot(browser)
     time.sleep(0.5)
     later = balls(shot(browser))

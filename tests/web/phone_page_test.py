@@ -317,7 +317,7 @@ def check_mute(b, checks):
     def state():
         return b.script("var m = document.getElementById('mute');"
                         "return [m.textContent, m.getAttribute('aria-pressed'),"
-                        "        window.AL && AL.currentCtx ? AL.currentCtx.gain.gain.value : null];")
+                        "        chainballsPage.sound() ? chainballsPage.sound().gain : null];")
 
     # The taps on the field were touches: the tune joins once composed.
     b.wait_for("chainballsPage.load.soundStart", timeout=30)
