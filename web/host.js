@@ -8,7 +8,7 @@
 self.chainballsHost = function (tell, decode) {
   var program = null;
   var ready = false;  // the runtime is up: its calls can be made
-  var state = {box: [0, 0, 0], fresh: false, tune: undefined, tuneIn: false, filesReady: false,
+  var state = {box: [0, 0, 0], context: null, fresh: false, tune: undefined, tuneIn: false, filesReady: false,
                soundMay: false, soundGo: null};
 
   var call = function (name, args) {
@@ -43,6 +43,7 @@ self.chainballsHost = function (tell, decode) {
       noHover: facts.noHover,
       keptLevel: facts.keptLevel,
       canvasBox: function () { return state.box; },
+      context: function () { return state.context; },
       report: function (line) { tell('report', [line]); },
       muted: function (on) { tell('muted', [on]); },
       ended: function () { tell('ended', []); },
@@ -108,6 +109,7 @@ self.chainballsHost = function (tell, decode) {
       call('context', [1]);
     });
     canvas.addEventListener('webglcontextrestored', function () { call('context', [0]); });
+    state.context = context;
     tell('probed', [!!context]);
   };
 

@@ -214,9 +214,11 @@ class Browser:
         ActionChains(self.driver).move_to_element_with_offset(canvas, x - rect[0] / 2, y - rect[1] / 2).click().perform()
 
     def screenshot(self, element_id=None):
-        """The viewport, or one element, as a PNG in device pixels."""
+        """The viewport, or one element, as a PNG in device pixels. Through the DevTools protocol:
+        the driver's own waits for the page's thread to draw a frame of its own, and a page whose
+        game draws from a worker draws none for seconds at a time."""
         if element_id is None:
-            return self.driver.get_screenshot_as_png()
+            return base64.b64decode(self.cdp("Page.captureScreenshot", {"format": "png"})["data"])
         return self.driver.find_element(By.ID, element_id).screenshot_as_png
 
     def wait_for(self, js, timeout=20.0, poll=0.1):

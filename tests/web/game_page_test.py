@@ -3,8 +3,9 @@
 a ball found in a screenshot is clicked where it will be and swells, the score line is drawn,
 Space on the focused Sound button mutes, the exit button ends the game and the page's
 "Play again" (Enter on it) starts a new one, the console shows no error. Prints the
-frame-time figures.
-Usage: game_page_test.py <build/web folder> [<folder for the page's screenshots>]"""
+frame-time figures. The game runs in a worker that holds the canvas; with --on-the-page, as a
+browser that cannot hand a canvas to a worker, on the page's thread.
+Usage: game_page_test.py [--on-the-page] <build/web folder> [<folder for the page's screenshots>]"""
 import os
 import sys
 import time
@@ -128,14 +129,27 @@ def play_again(browser, checks, press, press_again, how, ended_shot=None):
                   "Play again (%s) brings a new game's field with balls (%d)" % (how, found))
 
 
+# A browser that cannot hand a canvas to a worker (as older ones): the game runs on the page.
+NO_OFFSCREEN = "delete HTMLCanvasElement.prototype.transferControlToOffscreen;"
+
+
 def main():
+    # --on-the-page: the whole game played as such a browser plays it.
+    on_the_page = "--on-the-page" in sys.argv
+    if on_the_page:
+        sys.argv.remove("--on-the-page")
     folder, shots_dir = field.page_arguments()
     checks = Checks()
     version = "?"
     with chromium.serve(folder) as base:
         with chromium.Browser(pixel_ratio=1) as browser:
             version = browser.driver.capabilities.get("browserVersion", "?")
+            if on_the_page:
+                browser.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": NO_OFFSCREEN})
             play(browser, base, checks, shots_dir)
+            where = browser.script("return chainballsPage.load.host")
+            wanted = "page" if on_the_page else "worker"
+            checks.expect(where == wanted, "the game ran in the %s (%s)" % (wanted, where))
     # The engines that played the page, as `make web-test` sums them up.
     print("ENGINE Chromium %s %s" % (version, "played the page" if not checks.failures else "FAILED"))
     return checks.status()

@@ -554,8 +554,14 @@ def first_sizes(folder, shots_dir, checks):
 
 # ---- without WebGL ------------------------------------------------------------------------
 
+# WebGL switched off reaches the page's canvases only, not a worker's: the browser is one that
+# cannot hand its canvas to a worker either, so the page's own check is the one that speaks.
+NO_OFFSCREEN = "delete HTMLCanvasElement.prototype.transferControlToOffscreen;"
+
+
 def no_webgl(folder, shots_dir, checks):
     with chromium.serve_site(folder) as site, chromium.Browser(flags=["--disable-webgl"]) as b:
+        b.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": NO_OFFSCREEN})
         b.emulate_phone(390, 844, 3)
         b.load(site.base + "index.html")
         said = b.wait_for("document.getElementById('status').className === 'failed' && "
@@ -563,6 +569,7 @@ def no_webgl(folder, shots_dir, checks):
         time.sleep(1.0)
         save(shots_dir, "phone-no-webgl.png", b.screenshot())
         # The program, its pictures and the tune's composer (the page's own modules are the page).
+        # (The program's host is small and comes first: it makes the context.)
         fetched = [p for p in site.requests if p.split("?")[0].lstrip("/").startswith(("chainballs", "tune"))]
         checks.expect(bool(said) and "WebGL 2" in said and "try" in said.lower(),
                       "without WebGL 2 the page says what is missing and what to try (%r)" % said)

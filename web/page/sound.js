@@ -1,5 +1,5 @@
 // The game's sound, played by the page with its own audio context: the program (in a worker
-// that has no audio, or on this thread) hands over what to play (web/page_audio.js).
+// that has no audio, or on this thread) hands over what to play (web/page_library.js).
 
 const Context = () => window.AudioContext || window.webkitAudioContext;
 

@@ -1,5 +1,5 @@
 // The audio binding in the browser: the page plays the game's sound. The OpenAL calls the game
-// makes are answered by web/page_audio.js, linked into the program, which hands the sound to
+// makes are answered by web/page_library.js, linked into the program, which hands the sound to
 // the page wherever the program runs (a worker has no audio of its own). The table takes
 // their addresses; every other entry stays empty, as the desktop binding leaves an entry its
 // library lacks.
