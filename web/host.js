@@ -51,6 +51,7 @@ self.chainballsHost = function (tell, decode) {
       score: function (line) { tell('score', [line]); },
       level: function (level) { tell('level', [level]); },
       title: function (title) { tell('title', [title]); },
+      buffer: function (w, h) { tell('buffer', [w, h]); },
       tunePaused: function (paused) { tell('tunePaused', [paused]); },
       // The loop's figures; true asks the program to count afresh.
       frames: function (count, totalMs, worstMs) {

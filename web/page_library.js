@@ -128,11 +128,14 @@ mergeInto(LibraryManager.library, {
     {{{ makeSetValue('bufferH', 0, 'canvas ? canvas.height | 0 : 0', 'i32') }}};
   },
 
+  chainballs_page_buffer__deps: ['$chainballsPageMember'],
   chainballs_page_buffer: function (w, h) {
     var canvas = Module['canvas'];
     if (!canvas) return;
     if (canvas.width != w) canvas.width = w;
     if (canvas.height != h) canvas.height = h;
+    var tell = chainballsPageMember('buffer');
+    if (typeof tell == 'function') tell(w, h);
   },
 
   chainballs_page_title__deps: ['$chainballsPageMember'],

@@ -76,8 +76,9 @@ def play(browser, base, checks, shots_dir, prefix):
     if not checks.expect(bool(first), "the game draws its first frame"):
         return
     load = browser.script("return chainballsPage.load")
-    print("FIGURE first frame %.0f ms after the page was asked for (%s)"
-          % (first, ", ".join("%s %.0f" % (k, v) for k, v in sorted(load.items()) if isinstance(v, (int, float)))))
+    print("FIGURE first frame %.0f ms after the page was asked for (%s), the game in the %s"
+          % (first, ", ".join("%s %.0f" % (k, v) for k, v in sorted(load.items()) if isinstance(v, (int, float))),
+             load.get("host")))
     if not checks.expect(field.wait_for_field(browser, timeout=40) is not None, "the splash gives way to the field"):
         return
     # The first level has five balls, but by the game's start rule a ball starts beyond the right

@@ -64,8 +64,12 @@ def check_layout(b, checks, what):
                   % (what, tuple(round(v) for v in mute)))
     scroll = b.script("var e = document.scrollingElement; return [e.scrollWidth, e.scrollHeight];")
     checks.expect(scroll[0] <= vw and scroll[1] <= vh, "%s: nothing to scroll (%d x %d)" % (what, scroll[0], scroll[1]))
-    buffer = b.script("var c = document.getElementById('canvas'); return [c.width, c.height];")
-    checks.expect(buffer == [round(width * ratio), round(height * ratio)],
+    # The program sets it at its next frame (in its worker), then tells the page.
+    wanted = [round(width * ratio), round(height * ratio)]
+    b.wait_for("JSON.stringify(chainballsPage.buffer) === '%s'" % json.dumps(wanted, separators=(",", ":")),
+               timeout=5)
+    buffer = b.script("return chainballsPage.buffer")
+    checks.expect(buffer == wanted,
                   "%s: the drawing buffer %s follows the shown size at ratio %g" % (what, buffer, ratio))
     buttons = page_buttons(b)
     checks.expect(buttons and all(h >= 44 and fits for _, _, h, fits in buttons),
@@ -543,7 +547,7 @@ def first_sizes(folder, shots_dir, checks):
             if not checks.expect(started(b), "%s: the game starts" % what):
                 continue
             first = b.script("return [chainballsPage.layout(%d, %d, %g).width * %g, "
-                             "document.getElementById('canvas').width]" % (w, h, ratio, ratio))
+                             "chainballsPage.buffer && chainballsPage.buffer[0]]" % (w, h, ratio, ratio))
             checks.expect(round(first[0]) == field.CLIENT_W,
                           "%s: the canvas is first shown %s device pixels wide, drawn at %s" % (what, first[0], first[1]))
             whole_field(b, checks, what, shots_dir, "first-size-%dx%d-%g.png" % (w, h, ratio))

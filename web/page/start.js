@@ -193,9 +193,15 @@ const heard = {
   frames: (count, totalMs, worstMs) => {
     figures.frames = [count, totalMs, worstMs];
   },
+  buffer: (w, h) => {
+    figures.buffer = [w, h];
+  },
   keys: (list) => {
+    // Each name ends with a line's end: no empty name is listed (a phone's keyboard sends keys
+    // with an empty code).
+    const names = (part) => new Set(part.split('\n').filter((name) => name !== ''));
     const [keys, codes] = list.split('\n\n');
-    host.keys = {keys: new Set(keys.split('\n')), codes: new Set(codes.split('\n'))};
+    host.keys = {keys: names(keys), codes: names(codes)};
   },
   instantiated: () => {
     times.instantiated = performance.now();
@@ -330,6 +336,8 @@ const figures = {
   load: times,
   // [frames, their total ms, the worst ms] inside the main loop, once it runs.
   frames: null,
+  // [width, height] of the canvas's drawing buffer as the program set it last.
+  buffer: null,
   resetFrames: () => host.send({fresh: true}),
   layout,
   pickScale,

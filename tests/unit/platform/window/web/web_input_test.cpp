@@ -52,7 +52,7 @@ TEST(WebInputTest, TheKeysThePageKeepsAreTheKeysThatMap) {
   const std::size_t parting = taken.find("\n\n");
   ASSERT_NE(parting, std::string::npos);
   const std::string keys = "\n" + taken.substr(0, parting + 1);
-  const std::string codes = taken.substr(parting + 1);
+  const std::string codes = taken.substr(parting + 2);
   const auto listed = [](const std::string& list, const std::string& name) {
     return list.find("\n" + name + "\n") != std::string::npos;
   };
