@@ -1,175 +1,80 @@
-// The build's files, each with its progress, proven whole against the build's list (size and
-// SHA-256) and kept in this build's cache for playing offline.
+// The build's files for the page: downloaded, proven whole and kept by the keeper worker
+// (keeper.js, running files.js), which hands each over without a copy; on the page's thread
+// where a browser has no module workers. With the progress of every download, what a visit
+// downloads, and what the service worker says of keeping the game.
 import {BUILD, SCALES} from './facts.js';
+import * as here from './files.js';
+
+export {DownloadError} from './files.js';
 
 // Bytes expected and arrived over every download; onChange hears of each step.
 export const progress = {total: 0, received: 0, onChange: () => {}};
 
-const address = (name) => `${name}?v=${BUILD.id}`;
-
-const openCache = () => {
-  if (!window.caches || !window.isSecureContext) return Promise.resolve(null);
-  return caches.open(BUILD.cache).catch(() => null);
+const received = (n) => {
+  progress.received += n;
+  progress.onChange();
 };
 
-const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
-
-const sha256 = async (bytes) => hex(await crypto.subtle.digest('SHA-256', bytes));
-
-// Whether bytes are the file the build made: its size, and its SHA-256 where the browser can
-// hash (a secure context; elsewhere nothing is kept, and a cut file shows in its size).
-const isWhole = async (bytes, [size, sha]) =>
-  bytes.byteLength === size && (!window.crypto || !crypto.subtle || await sha256(bytes) === sha);
-
-const readAll = async (response, counted) => {
-  if (!response.body || !response.body.getReader) {
-    const bytes = await response.arrayBuffer();
-    counted(bytes.byteLength);
-    return bytes;
-  }
-  const reader = response.body.getReader();
-  const parts = [];
-  let length = 0;
-  for (;;) {
-    const step = await reader.read();
-    if (step.done) break;
-    parts.push(step.value);
-    length += step.value.length;
-    counted(step.value.length);
-  }
-  const whole = new Uint8Array(length);
-  let at = 0;
-  for (const part of parts) {
-    whole.set(part, at);
-    at += part.length;
-  }
-  return whole.buffer;
-};
-
-// A failed download: which file, and why. kind: 'line' (no answer: the network is down or
-// dropped the transfer), 'server' (an answer other than the file; status: its HTTP status),
-// 'damaged' (it arrived, twice, other than the build made it), 'missing' (not kept, and the
-// network was not to be asked).
-// dropped: a kept copy was found damaged and dropped on the way.
-export class DownloadError extends Error {
-  constructor(file, kind, detail, {status = 0, dropped = false} = {}) {
-    super(`${file}: ${detail}`);
-    this.file = file;
-    this.kind = kind;
-    this.status = status;
-    this.dropped = dropped;
-  }
-}
-
-// Kept where the storage has room (the service worker says whether the whole game was).
-const put = (cache, url, response) => cache.put(url, response).catch(() => {});
-
-// A body for the cache: a Blob holds its own copy of the bytes (which go on to the program)
-// and is stored without the page's thread copying them again, which a buffer given as the
-// body costs (hundreds of milliseconds for the tune on a phone).
-const bodyOf = (bytes) => new Blob([bytes]);
-
-// ---- Files the page makes (the composed tune) ----
-
-// Their proof is their SHA-256, kept beside them when they are made.
-const PROOF_HEADER = 'X-Chainballs-SHA256';
-
-// A file the page made, kept with the build's, when its bytes are still those it was kept
-// with and check (a function of the bytes) passes; else null, a damaged copy dropped.
-export const kept = async (name, check = () => true) => {
+// The keeper's calls, by number: each answers once with its bytes (or null), or its failure.
+const keeper = (() => {
+  let worker;
   try {
-    const cache = await openCache();
-    const hit = cache ? await cache.match(address(name)) : null;
-    if (!hit) return null;
-    const bytes = await hit.arrayBuffer();
-    if (hit.headers.get(PROOF_HEADER) === await sha256(bytes) && check(bytes)) return bytes;
-    console.warn(`chainballs: the kept ${name} was damaged; making it again`);
-    await cache.delete(address(name));
-  } catch {
-    // nothing usable kept
+    worker = new Worker(new URL(`./keeper.js?v=${BUILD.id}`, import.meta.url), {type: 'module'});
+  } catch (why) {
+    console.warn(`chainballs: the files are proven on the page: ${why}`);
+    return null;
   }
-  return null;
-};
-
-// Keeps a file the page made with its proof (a copy: the bytes go on to the program).
-export const keep = async (name, bytes) => {
-  try {
-    const cache = await openCache();
-    if (!cache) return;
-    const body = bodyOf(bytes);
-    await put(cache, address(name), new Response(body, {headers: {[PROOF_HEADER]: await sha256(bytes)}}));
-  } catch {
-    // played, not kept
-  }
-};
-
-// ---- The build's files ----
-
-// One of the build's files as an ArrayBuffer: from this build's cache when the kept copy is
-// whole, else from the network (then kept). A copy that is not whole is dropped and fetched
-// again; one the network brings damaged is asked for once more past the browser's HTTP cache.
-// onlyCached: never ask the network.
-export const download = async (name, {onlyCached = false, priority = 'auto'} = {}) => {
-  const url = address(name);
-  const proof = BUILD.files[name];
-  let counted = 0;
-  const count = (n) => {
-    counted += n;
-    progress.received += n;
-    progress.onChange();
+  const waiting = new Map();
+  let next = 0;
+  let broken = false;
+  // A keeper that cannot run: what it was asked is done here.
+  const instead = (ask) => here[ask.op](...ask.args, ...(ask.op === 'download' ? [received] : []));
+  worker.onmessage = ({data}) => {
+    if ('received' in data) {
+      received(data.received);
+      return;
+    }
+    const {resolve, reject, ask} = waiting.get(data.id);
+    waiting.delete(data.id);
+    if (data.failure) {
+      const {file, kind, detail, status, dropped} = data.failure;
+      reject(new here.DownloadError(file, kind, detail, {status, dropped}));
+    } else if (data.broken) {
+      instead(ask).then(resolve, reject);
+    } else {
+      resolve(data.bytes);
+    }
   };
-  const uncount = () => {
-    progress.received -= counted;
-    counted = 0;
-    progress.onChange();
+  worker.onerror = (e) => {
+    e.preventDefault();
+    console.warn(`chainballs: the files are proven on the page: ${e.message}`);
+    broken = true;
+    for (const {resolve, reject, ask} of waiting.values()) instead(ask).then(resolve, reject);
+    waiting.clear();
   };
-  const done = (bytes) => {
-    // Whatever the transfer said, the bar ends at the file's full size.
-    progress.received += proof[0] - counted;
-    progress.onChange();
-    return bytes;
+  return (op, args, transfer = []) => {
+    const ask = {op, args};
+    if (broken) return instead(ask);
+    return new Promise((resolve, reject) => {
+      const id = next++;
+      waiting.set(id, {resolve, reject, ask});
+      worker.postMessage({id, op, args}, transfer);
+    });
   };
-  const cache = await openCache();
-  let dropped = false;
-  try {
-    const hit = cache ? await cache.match(url) : null;
-    if (hit) {
-      const bytes = await readAll(hit, count);
-      if (await isWhole(bytes, proof)) return done(bytes);
-      console.warn(`chainballs: the kept ${name} was damaged (${bytes.byteLength} of ${proof[0]} bytes); fetching it again`);
-      uncount();
-      dropped = true;
-      await cache.delete(url);
-    }
-  } catch {
-    uncount();  // storage unreadable: the network
-  }
-  if (onlyCached) throw new DownloadError(name, 'missing', 'not kept', {dropped});
-  let length = 0;
-  for (const mode of ['default', 'reload']) {
-    let response;
-    let bytes;
-    try {
-      response = await fetch(url, {priority, cache: mode});
-      if (response.ok) bytes = await readAll(response, count);
-    } catch (error) {
-      uncount();
-      throw new DownloadError(name, 'line', String(error), {dropped});
-    }
-    if (!response.ok) {
-      uncount();
-      throw new DownloadError(name, 'server', `HTTP ${response.status}`, {status: response.status, dropped});
-    }
-    if (await isWhole(bytes, proof)) {
-      if (cache) put(cache, url, new Response(bodyOf(bytes)));
-      return done(bytes);
-    }
-    length = bytes.byteLength;
-    console.warn(`chainballs: ${name} arrived damaged (${length} of ${proof[0]} bytes)`);
-    uncount();
-  }
-  throw new DownloadError(name, 'damaged', `arrived damaged twice (${length} of ${proof[0]} bytes)`, {dropped});
-};
+})();
+
+// One of the build's files as an ArrayBuffer (files.js: download).
+export const download = (name, options = {}) =>
+  keeper ? keeper('download', [name, options]) : here.download(name, options, received);
+
+// A file the page made, kept with the build's and still whole, or null; check: 'tune' where it
+// must be a whole WAV file.
+export const kept = (name, check) => (keeper ? keeper('kept', [name, check]) : here.kept(name, check));
+
+// Keeps a file the page made with its proof; the bytes come back (handed to the keeper and
+// back, never copied on the page's thread), kept or not.
+export const keep = (name, bytes) =>
+  (keeper ? keeper('keep', [name, bytes], [bytes]) : here.keep(name, bytes).then(() => bytes));
 
 const dataFiles = (scale) => [BUILD.data[scale].loader, BUILD.data[scale].package];
 

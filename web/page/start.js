@@ -7,7 +7,7 @@ import {downloadFailed, fail, failUnexpectedly, hasFailed, markStarted, note, re
   watchErrors} from './lines.js';
 import {DownloadError, bytesOf, download, downloadData, filesFor, keep, keepForOffline, kept, playKeptBuild,
   progress} from './downloads.js';
-import {composeTune, isTune} from './compose.js';
+import {composeTune} from './compose.js';
 import {enableControls, showEnded, showMuted, showNoSound, startControls} from './controls.js';
 import {forgetLevel, keepLevel, keptLevel, showScore} from './play.js';
 import {canSound, pauseSound, prepareSound, sound, soundFigures} from './sound.js';
@@ -354,7 +354,7 @@ window.chainballsPage = figures;
 // page has been touched.
 const joinTune = (tune) => {
   tune.then((wav) => {
-    host.send({tune: {path: TUNE_FILE, wav}});
+    host.send({tune: {path: TUNE_FILE, wav}}, [wav]);
     times.tuneIn = performance.now();
     return touched.then(() => {
       if (hasFailed()) return;
@@ -408,11 +408,9 @@ const tuneFor = (kept) => {
         times.composeEnd = performance.now();
         showProgress();
       };
-      const composed = composeTune(script, composer);
-      composed.then((wav) => {
-        keep(TUNE, wav);
-        done();
-      }, done);
+      // Kept before it goes on (the keeper hands it back).
+      const composed = composeTune(script, composer).then((wav) => keep(TUNE, wav));
+      composed.then(done, done);
       return composed;
     });
 };
@@ -444,7 +442,7 @@ const load = async (firstPlace) => {
   // Making the WebGL context takes a while: the loading screen shows first.
   await afterPaint();
   sizeCanvas(scale);
-  const keptTune = await kept(TUNE, isTune);
+  const keptTune = await kept(TUNE, 'tune');
   progress.total = bytesOf(filesFor(scale, !keptTune));
   showProgress();
   watchFrames();
