@@ -9,11 +9,13 @@
 
 // The calls the page answers, declared with the table's own signatures (OpenAL's headers
 // would bring macros of the same names as the table's constants).
-#define CHAINBALLS_PAGE_AL_ENTRIES(X)                                                                          \
-  X(alGetError) X(alGenBuffers) X(alDeleteBuffers) X(alBufferData) X(alGenSources) X(alDeleteSources)        \
-  X(alSourcei) X(alSourcef) X(alSourcefv) X(alSourcePlay) X(alListenerf) X(alListenerfv) X(alcOpenDevice)     \
-  X(alcCloseDevice) X(alcCreateContext) X(alcDestroyContext) X(alcMakeContextCurrent) X(alcGetCurrentContext) \
-  X(alcGetContextsDevice)
+// clang-format off
+#define CHAINBALLS_PAGE_AL_ENTRIES(X)                                                        \
+  X(alGetError) X(alGenBuffers) X(alDeleteBuffers) X(alBufferData) X(alGenSources)           \
+  X(alDeleteSources) X(alSourcei) X(alSourcef) X(alSourcefv) X(alSourcePlay) X(alListenerf)  \
+  X(alListenerfv) X(alcOpenDevice) X(alcCloseDevice) X(alcCreateContext) X(alcDestroyContext) \
+  X(alcMakeContextCurrent) X(alcGetCurrentContext) X(alcGetContextsDevice)
+// clang-format on
 
 namespace openal::page {
 // NOLINTNEXTLINE(bugprone-macro-parentheses): `name` is the function declared, not an expression.

@@ -24,8 +24,11 @@ TShiftState modifiers(int mods, unsigned buttons) {
 }  // namespace
 
 void WebBackend::listen(bool on) {
-  if (on) gListening = this;
-  else if (gListening == this) gListening = nullptr;
+  if (on) {
+    gListening = this;
+  } else if (gListening == this) {
+    gListening = nullptr;
+  }
 }
 
 }  // namespace platform::web
@@ -38,7 +41,7 @@ EMSCRIPTEN_KEEPALIVE void chainballs_mouse(int action, int button, int buttons, 
                                            double w, double h) {
   if (gListening == nullptr) return;
   platform::InputEvent ev;
-  ev.action = action == 0 ? platform::TMouseAction::maDown
+  ev.action = action == 0   ? platform::TMouseAction::maDown
               : action == 1 ? platform::TMouseAction::maUp
                             : platform::TMouseAction::maMove;
   ev.button = platform::web::MouseButtonOfDom(button);
@@ -52,7 +55,8 @@ EMSCRIPTEN_KEEPALIVE void chainballs_mouse(int action, int button, int buttons, 
 
 // The finger that plays (PlayingFinger) presses at its start's place (a finger held on a moving
 // ball catches it there), moves, and releases at its end.
-EMSCRIPTEN_KEEPALIVE void chainballs_touch(int phase, int id, int mods, double x, double y, double w, double h) {
+EMSCRIPTEN_KEEPALIVE void chainballs_touch(int phase, int id, int mods, double x, double y, double w,
+                                           double h) {
   if (gListening == nullptr) return;
   using Phase = platform::web::PlayingFinger::Phase;
   const Phase p = phase == 0 ? Phase::Start : phase == 1 ? Phase::Move : Phase::End;
@@ -94,8 +98,10 @@ EMSCRIPTEN_KEEPALIVE void chainballs_hidden(int hidden) {
 
 EMSCRIPTEN_KEEPALIVE void chainballs_context(int lost) {
   if (gListening == nullptr) return;
-  if (lost != 0) gListening->ContextLost();
-  else gListening->ContextRestored();
+  if (lost != 0)
+    gListening->ContextLost();
+  else
+    gListening->ContextRestored();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* chainballs_keys(void) {

@@ -56,14 +56,16 @@ TEST(WebInputTest, TheKeysThePageKeepsAreTheKeysThatMap) {
   const auto listed = [](const std::string& list, const std::string& name) {
     return list.find("\n" + name + "\n") != std::string::npos;
   };
-  std::vector<std::string> candidates = {"Backspace", "Tab", "Enter", "Escape", "Shift", "F1", "F5", "ArrowUp",
-                                         "Space", "Delete", "Dead", "Unidentified", "", "ь", "KeyAB", "Digit10"};
+  std::vector<std::string> candidates = {"Backspace", "Tab",     "Enter", "Escape", "Shift", "F1",
+                                         "F5",        "ArrowUp", "Space", "Delete", "Dead",  "Unidentified",
+                                         "",          "ь",       "KeyAB", "Digit10"};
   for (int c = 32; c < 127; ++c) candidates.emplace_back(1, static_cast<char>(c));
   for (char c = 'A'; c <= 'Z'; ++c) candidates.push_back(std::string("Key") + c);
   for (char c = '0'; c <= '9'; ++c) candidates.push_back(std::string("Digit") + c);
   for (const std::string& name : candidates) {
     EXPECT_EQ(listed(keys, name), VirtualKeyOfDom(name.c_str(), nullptr) != 0) << "key '" << name << "'";
-    EXPECT_EQ(listed("\n" + codes, name), VirtualKeyOfDom(nullptr, name.c_str()) != 0) << "code '" << name << "'";
+    EXPECT_EQ(listed("\n" + codes, name), VirtualKeyOfDom(nullptr, name.c_str()) != 0)
+        << "code '" << name << "'";
   }
 }
 
