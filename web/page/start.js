@@ -424,6 +424,7 @@ const sizeCanvas = (scale) => {
                                                  : [CLIENT_W * scale, CLIENT_H * scale];
   if (canvas.width !== w) canvas.width = w;
   if (canvas.height !== h) canvas.height = h;
+  figures.buffer = [w, h];
 };
 
 // Once the loading screen is on the screen (a hidden page paints nothing: at once).
