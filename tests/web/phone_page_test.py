@@ -590,13 +590,25 @@ new PerformanceObserver((list) => {
 requestAnimationFrame(() => setTimeout(() => done(shifts), 100));
 """
 
-# Lighthouse's phone and desktop, a phone turned. Chrome counts every shift of an emulated
+# Every arrangement the page takes (#stage's classes: beside, below, under the thumb, the
+# hints given way), from before the page's first paint: one, if the first layout is the last.
+ARRANGEMENTS = """
+window.chainballsTestArrangements = [];
+new MutationObserver(() => {
+  const seen = window.chainballsTestArrangements, now = document.getElementById('stage').className;
+  if (seen[seen.length - 1] !== now) seen.push(now);
+}).observe(document.documentElement, {subtree: true, attributeFilter: ['class']});
+"""
+
+# Lighthouse's phone and desktop, a phone turned, a touch screen with room above the field for
+# every line but the score line's (the hints give way to it from the start). Chrome counts every shift of an emulated
 # mobile viewport's first moments as following input: the screens are emulated as desktop
 # ones, with touch where a phone has it (the stylesheet's and layout's coarse pointer).
 STEADY_SCREENS = [  # name, width, height, pixel ratio, touch, arrangement
     ("phone upright", 412, 823, 1.75, True, "col thumb"),
     ("phone turned", 823, 412, 1.75, True, "row"),
     ("desktop", 1350, 940, 1, False, "col"),
+    ("short touch screen", 600, 560, 2, True, "col thumb tight"),
 ]
 
 
@@ -604,6 +616,7 @@ def steady(folder, shots_dir, checks):
     with chromium.serve_site(folder, compress=True) as site:
         # The page's script late, as on a slow line: the browser may paint the page before it.
         site.faults["page/start.js"] = 1.0
+        site.head_script = ARRANGEMENTS
         for name, width, height, ratio, touch, arrangement in STEADY_SCREENS:
             with chromium.Browser() as b:
                 b.cdp("Emulation.setDeviceMetricsOverride", {
@@ -617,12 +630,12 @@ def steady(folder, shots_dir, checks):
                 b.wait_for("document.getElementById('score').textContent", timeout=10)
                 time.sleep(2)
                 shifts = b.driver.execute_async_script(SHIFTS)
-                placed = b.script("return document.getElementById('stage').className")
+                placed = b.script("return window.chainballsTestArrangements")
                 save(shots_dir, "steady-%s.png" % name.replace(" ", "-"), b.screenshot())
                 total = sum(score for score, _ in shifts)
-                checks.expect(placed == arrangement and total == 0,
-                              "%s (%s): nothing moves from the first paint to the score line, layout shift %.4f %s"
-                              % (name, placed, total, shifts))
+                checks.expect(placed == [arrangement] and total == 0,
+                              "%s (arranged %s): nothing moves from the first paint to the score line, layout shift "
+                              "%.4f %s" % (name, " then ".join(placed), total, shifts))
 
 
 def main():
