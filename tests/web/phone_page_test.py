@@ -583,7 +583,8 @@ const name = (node) => !node ? '?' : node.id ? '#' + node.id : node.nodeName.toL
 const rect = (r) => [r.x, r.y, r.width, r.height].map(Math.round);
 new PerformanceObserver((list) => {
   for (const e of list.getEntries()) {
-    if (!e.hadRecentInput) shifts.push([e.value, e.sources.map((s) => [name(s.node), rect(s.previousRect), rect(s.currentRect)])]);
+    if (e.hadRecentInput) continue;
+    shifts.push([e.value, e.sources.map((s) => [name(s.node), rect(s.previousRect), rect(s.currentRect)])]);
   }
 }).observe({type: 'layout-shift', buffered: true});
 // The entries of the last frame are handed out after it.
@@ -600,10 +601,11 @@ new MutationObserver(() => {
 }).observe(document.documentElement, {subtree: true, attributeFilter: ['class']});
 """
 
-# Lighthouse's phone and desktop, a phone turned, a touch screen with room above the field for
-# every line but the score line's (the hints give way to it from the start). Chrome counts every shift of an emulated
-# mobile viewport's first moments as following input: the screens are emulated as desktop
-# ones, with touch where a phone has it (the stylesheet's and layout's coarse pointer).
+# Lighthouse's phone and desktop, a phone turned, and a touch screen with room above the field
+# for the hints beside an empty score line but not beside a full one (they give way from the
+# start). Chrome counts every shift of an emulated mobile viewport's first moments as following
+# input: the screens are emulated as desktop ones, with touch where a phone has it (the
+# stylesheet's and the layout's coarse pointer).
 STEADY_SCREENS = [  # name, width, height, pixel ratio, touch, arrangement
     ("phone upright", 412, 823, 1.75, True, "col thumb"),
     ("phone turned", 823, 412, 1.75, True, "row"),
