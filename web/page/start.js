@@ -427,11 +427,6 @@ const sizeCanvas = (scale) => {
   figures.buffer = [w, h];
 };
 
-// Once the loading screen is on the screen (a hidden page paints nothing: at once).
-const afterPaint = () => new Promise((resolve) => {
-  if (document.visibilityState === 'hidden') setTimeout(resolve, 0);
-  else requestAnimationFrame(() => setTimeout(resolve, 0));
-});
 
 const load = async (firstPlace) => {
   times.script = performance.now();
@@ -440,8 +435,7 @@ const load = async (firstPlace) => {
     fail(TOO_OLD);
     return;
   }
-  // Making the WebGL context takes a while: the loading screen shows first.
-  await afterPaint();
+  // At once: the slow steps (the context, the downloads) are off the page's thread.
   sizeCanvas(scale);
   const keptTune = await kept(TUNE, 'tune');
   progress.total = bytesOf(filesFor(scale, !keptTune));
