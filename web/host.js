@@ -1,15 +1,15 @@
 'use strict';
 // The program's host: runs chainballs.js with its pictures in a worker that holds the canvas
 // (the page hands it over with transferControlToOffscreen), so the page's thread stays free
-// while the program starts and plays. Where a browser cannot draw from a worker, the page
-// runs this same host on its own thread (self.chainballsHost, taken and deleted by the page). Either way the host and the page say
-// the same things to each other: the page's messages go to `take`, and the host's to the
-// page through `tell(name, args, transfer)`.
+// while the program starts and plays. Where a browser cannot draw from a worker, the page runs
+// this same host on its own thread (self.chainballsHost, taken and deleted by the page).
+// Either way the host and the page say the same things to each other: the page's messages go
+// to `take`, and the host's to the page through `tell(name, args, transfer)`.
 self.chainballsHost = function (tell, decode) {
   var program = null;
   var ready = false;  // the runtime is up: its calls can be made
   var state = {box: [0, 0, 0], context: null, fresh: false, tune: undefined, tuneIn: false, filesReady: false,
-               soundMay: false, soundGo: null};
+               soundMay: false, soundGo: null, framesTold: -Infinity};
 
   var call = function (name, args) {
     if (!ready) return;
@@ -53,11 +53,18 @@ self.chainballsHost = function (tell, decode) {
       title: function (title) { tell('title', [title]); },
       buffer: function (w, h) { tell('buffer', [w, h]); },
       tunePaused: function (paused) { tell('tunePaused', [paused]); },
-      // The loop's figures; true asks the program to count afresh.
+      // The loop's figures, a few times a second (the page's thread is not woken every
+      // frame); true asks the program to count afresh.
       frames: function (count, totalMs, worstMs) {
-        tell('frames', [count, totalMs, worstMs]);
+        var now = performance.now();
+        if (now - state.framesTold >= 250) {
+          state.framesTold = now;
+          tell('frames', [count, totalMs, worstMs]);
+        }
         var fresh = state.fresh;
         state.fresh = false;
+        // The fresh count's first figures go at once.
+        if (fresh) state.framesTold = -Infinity;
         return fresh;
       },
       soundLater: function (go) {

@@ -124,9 +124,7 @@ def play(browser, base, checks, shots_dir, prefix):
     time.sleep(0.5)
     caught = field.score_line(field.shot(browser))
     browser.click(*browser.client_to_viewport(*field.RESTART))
-    time.sleep(0.5)
-    restarted = field.score_line(field.shot(browser))
-    changed, back = field.difference(level_first, caught), field.difference(level_first, restarted)
+    changed, back = field.difference(level_first, caught), field.score_back(browser, level_first)
     checks.expect(changed > 1.0 and back < 0.5, "the score line counts the catch (%.2f) and a click on restart "
                   "brings back the level's first (%.2f)" % (changed, back))
     checks.expect(field.set_off_ball(browser, client(browser.click), attempts=10), "a clicked ball swells")

@@ -165,3 +165,14 @@ class Checks:
             print("%d failed" % len(self.failures))
             return 1
         return 0
+
+
+def score_back(browser, first, timeout=3.0):
+    """How far the score line is from the level's first one (score_line), once it is back or
+    the time is up: a restart shows within a few frames, which a busy machine draws late."""
+    deadline = time.monotonic() + timeout
+    while True:
+        time.sleep(0.3)
+        back = difference(first, score_line(shot(browser)))
+        if back < 0.5 or time.monotonic() > deadline:
+            return back

@@ -141,17 +141,6 @@ def wait_for_field(b, timeout=20.0):
     return None
 
 
-def score_back(b, first, timeout=3.0):
-    """How far the score line is from the level's first one, once it is back or the time is
-    up: a restart shows within a few frames, which a busy machine draws late."""
-    deadline = time.monotonic() + timeout
-    while True:
-        time.sleep(0.3)
-        back = field.difference(first, field.score_line(field.shot(b)))
-        if back < 0.5 or time.monotonic() > deadline:
-            return back
-
-
 def check_taps(b, checks, what):
     """A tap sets off a ball; a tap on restart brings back the level's first score line."""
     tap = tap_client(b)
@@ -160,7 +149,7 @@ def check_taps(b, checks, what):
     time.sleep(0.3)  # the score's 100 ms tick
     caught = field.score_line(field.shot(b))
     tap(*field.RESTART)
-    changed, back = field.difference(before, caught), score_back(b, before)
+    changed, back = field.difference(before, caught), field.score_back(b, before)
     checks.expect(changed > 1.0 and back < 0.5,
                   "%s: the score line changes with the catch (%.2f) and a tap on restart brings back the "
                   "level's first (%.2f)" % (what, changed, back))
@@ -202,7 +191,7 @@ def check_finger(b, checks, what):
         caught = field.difference(fresh, field.score_line(field.shot(b)))
         left, _, width, _ = b.rect("canvas")
         b.tap(left + 96 * width / field.CLIENT_W + 16, at(*field.RESTART)[1])
-        return caught, score_back(b, fresh)
+        return caught, field.score_back(b, fresh)
 
     fresh = field.score_line(field.shot(b))
     checks.expect(field.set_off_ball(b, lambda x, y: hold(*at(x, y))),
