@@ -169,10 +169,13 @@ class Checks:
 
 def score_back(browser, first, timeout=3.0):
     """How far the score line is from the level's first one (score_line), once it is back or
-    the time is up: a restart shows within a few frames, which a busy machine draws late."""
+    the time is up: a restart shows within a few frames, which a busy machine draws late. Only
+    the green channel counts: a level once passed keeps its line green after a restart, and
+    white and green letters are the same there."""
     deadline = time.monotonic() + timeout
     while True:
         time.sleep(0.3)
-        back = difference(first, score_line(shot(browser)))
+        now = score_line(shot(browser))
+        back = sum(abs(u[1] - v[1]) for u, v in zip(first, now)) / float(len(first))
         if back < 0.5 or time.monotonic() > deadline:
             return back
