@@ -221,6 +221,16 @@ if (typeof WorkerGlobalScope != 'undefined' && self instanceof WorkerGlobalScope
   }, decodeHere);
   self.onmessage = function (event) {
     var message = event.data;
+    // A host that only decodes, for a page that runs the program itself.
+    if (message.decode) {
+      var id = message.decode.id;
+      decodeHere(message.decode.bytes, message.decode.type).then(function (picture) {
+        self.postMessage({name: 'decoded', args: [id, picture]}, [picture.pixels]);
+      }, function (why) {
+        self.postMessage({name: 'decoded', args: [id, {error: String(why)}]});
+      });
+      return;
+    }
     if (message.start) message.run = runHere;
     take(message);
   };

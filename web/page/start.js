@@ -85,23 +85,9 @@ const runScript = (bytes) => new Promise((resolve, reject) => {
 
 // ---- Pictures, where the program runs on this thread ----
 
-// Decoded in a worker (createImageBitmap, then the pixels read back from an OffscreenCanvas):
-// neither the decoding nor the read-back holds the page's thread. A browser without
-// OffscreenCanvas decodes off the thread and reads back on it.
-const DECODER = `onmessage = async ({data: {id, bytes, type}}) => {
-  try {
-    const bitmap = await createImageBitmap(new Blob([bytes], {type}));
-    const {width, height} = bitmap;
-    const context = new OffscreenCanvas(width, height).getContext('2d', {willReadFrequently: true});
-    context.drawImage(bitmap, 0, 0);
-    bitmap.close();
-    const pixels = context.getImageData(0, 0, width, height).data.buffer;
-    postMessage({id, width, height, pixels}, [pixels]);
-  } catch (e) {
-    postMessage({id, error: String(e)});
-  }
-};`;
-
+// Decoded in a worker, the host's script that decodes only (createImageBitmap, then the pixels
+// read back from an OffscreenCanvas): neither the decoding nor the read-back holds the page's
+// thread. A browser without OffscreenCanvas decodes off the thread and reads back on it.
 const decodeOnThePage = async (bytes, type) => {
   const bitmap = await createImageBitmap(new Blob([bytes], {type}));
   const picture = document.createElement('canvas');
@@ -114,22 +100,23 @@ const decodeOnThePage = async (bytes, type) => {
   return {width, height, pixels: context.getImageData(0, 0, width, height).data.buffer};
 };
 
-const pictureDecoder = () => {
+const pictureDecoder = (script) => {
   let worker;
   try {
     if (typeof OffscreenCanvas === 'undefined') return decodeOnThePage;
-    worker = new Worker(URL.createObjectURL(new Blob([DECODER], {type: 'text/javascript'})));
+    worker = new Worker(URL.createObjectURL(new Blob([script], {type: 'text/javascript'})));
   } catch (why) {
     console.warn(`chainballs: pictures decoded on the page: ${why}`);
     return decodeOnThePage;
   }
   const waiting = new Map();
   let next = 0;
-  worker.onmessage = ({data}) => {
-    const {resolve, reject} = waiting.get(data.id);
-    waiting.delete(data.id);
-    if (data.error) reject(new Error(data.error));
-    else resolve(data);
+  worker.onmessage = ({data: {name, args: [id, picture]}}) => {
+    if (name !== 'decoded') return;
+    const {resolve, reject} = waiting.get(id);
+    waiting.delete(id);
+    if (picture.error) reject(new Error(picture.error));
+    else resolve(picture);
   };
   // A worker that cannot run (a page that forbids it): the page decodes what it was given.
   let failed = false;
@@ -146,7 +133,7 @@ const pictureDecoder = () => {
       waiting.set(id, {bytes, type, resolve, reject});
       // A copy: the packaged file keeps its bytes.
       const copy = bytes.slice();
-      worker.postMessage({id, bytes: copy, type}, [copy.buffer]);
+      worker.postMessage({decode: {id, bytes: copy, type}}, [copy.buffer]);
     });
   };
 };
@@ -309,7 +296,7 @@ const hostOnThePage = async (script) => {
     host.inWorker = false;
   }
   await runScript(script);
-  const take = window.chainballsHost((name, args) => hear(name, args), pictureDecoder());
+  const take = window.chainballsHost((name, args) => hear(name, args), pictureDecoder(script));
   delete window.chainballsHost;
   host.send = (message) => take(message.start ? {...message, run: runScript} : message);
   let can = false;
