@@ -6,6 +6,7 @@ import base64
 import contextlib
 import functools
 import http.server
+import json
 import os
 import shutil
 import subprocess
@@ -238,7 +239,6 @@ class Browser:
     def in_workers(self, expression):
         """Evaluates a script in every dedicated worker of the page (the game's host among them);
         what it gives back is not heard, so the script guards itself."""
-        import json
         workers = [t for t in self.cdp("Target.getTargets")["targetInfos"] if t["type"] == "worker"]
         for worker in workers:
             session = self.cdp("Target.attachToTarget", {"targetId": worker["targetId"], "flatten": False})

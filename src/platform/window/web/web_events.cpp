@@ -21,6 +21,14 @@ TShiftState modifiers(int mods, unsigned buttons) {
   return ShiftStateOfDom((mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0, buttons);
 }
 
+// Where on the canvas, shown w x h CSS pixels.
+void at(InputEvent& ev, double x, double y, double w, double h) {
+  ev.x = x;
+  ev.y = y;
+  ev.surfaceW = w;
+  ev.surfaceH = h;
+}
+
 }  // namespace
 
 void WebBackend::listen(bool on) {
@@ -33,6 +41,7 @@ void WebBackend::listen(bool on) {
 
 }  // namespace platform::web
 
+using platform::web::at;
 using platform::web::gListening;
 
 extern "C" {
@@ -46,10 +55,7 @@ EMSCRIPTEN_KEEPALIVE void chainballs_mouse(int action, int button, int buttons, 
                             : platform::TMouseAction::maMove;
   ev.button = platform::web::MouseButtonOfDom(button);
   ev.shift = platform::web::modifiers(mods, static_cast<unsigned>(buttons));
-  ev.x = x;
-  ev.y = y;
-  ev.surfaceW = w;
-  ev.surfaceH = h;
+  at(ev, x, y, w, h);
   gListening->Queue(ev);
 }
 
@@ -66,10 +72,7 @@ EMSCRIPTEN_KEEPALIVE void chainballs_touch(int phase, int id, int mods, double x
   ev.touch = true;
   ev.action = *action;
   ev.shift = platform::web::modifiers(mods, ev.action == platform::TMouseAction::maUp ? 0u : 1u);
-  ev.x = x;
-  ev.y = y;
-  ev.surfaceW = w;
-  ev.surfaceH = h;
+  at(ev, x, y, w, h);
   gListening->Queue(ev);
 }
 
