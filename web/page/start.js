@@ -227,9 +227,10 @@ const listen = () => {
   canvas.addEventListener('mousedown', mouse(0));
   canvas.addEventListener('mouseup', mouse(1));
   canvas.addEventListener('mousemove', mouse(2));
-  // Taken, a touch sends no mouse events of its own after the finger lifts.
+  // Taken, a touch sends no mouse events of its own after the finger lifts. A busy page may
+  // get a touch the browser no longer lets it take (not cancelable): asking logs an error.
   const touch = (phase) => (e) => {
-    e.preventDefault();
+    if (e.cancelable) e.preventDefault();
     for (const t of e.changedTouches) input('touch', phase, t.identifier, modifiers(e), ...onCanvas(t));
   };
   const options = {passive: false};
