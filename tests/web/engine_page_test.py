@@ -17,7 +17,6 @@ import field  # noqa: E402
 
 PHONE = (390, 844, 3)  # CSS pixels and pixel ratio of a phone held upright
 DESKTOP = (900, 700, 1)
-BALL_AREA = 440  # a ball's blob in client pixels, in every engine
 
 
 def save(shots_dir, name, data):
@@ -30,7 +29,7 @@ def count_balls(areas):
     """Balls in a picture's blobs: a blob clearly larger than one ball holds two or more (balls
     that start on one spot with nearly one speed part slowly); one cut by the field's edge is
     smaller."""
-    return sum(max(1, math.ceil(a / BALL_AREA - 0.15)) for a in areas)
+    return sum(max(1, math.ceil(a / field.BALL_AREA - 0.15)) for a in areas)
 
 
 def look_for_balls(browser, enough, timeout):

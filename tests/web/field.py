@@ -9,7 +9,10 @@ import chromium
 CLIENT_W, CLIENT_H = chromium.CLIENT_W, chromium.CLIENT_H
 BACKGROUND = (20, 26, 36)   # the viewer's background colour
 FIELD_BOTTOM = 400          # the bar starts below; balls are looked for above
-SCORE_BOX = (170, 402, 520, CLIENT_H)  # where the score line sits in the bar (x0, y0, x1, y1)
+BALL_AREA = 440             # a ball's blob in client pixels, in every engine
+# Where the score line sits in the bar (x0, y0, x1, y1): below the panel's top edge (412.5),
+# which hides the balls, so a ball passing along the field's bottom never counts as text.
+SCORE_BOX = (170, 414, 520, CLIENT_H)
 RESTART = (80, 430)         # the restart button's centre
 SPLASH_SECONDS = 4.0        # the splash's 40 ticks of 100 ms
 
@@ -45,15 +48,21 @@ def balls(image):
             continue
         mask[start] = 0
         stack, sx, sy, n = [start], 0, 0, 0
+        left, top, right, bottom_row = width, bottom, 0, 0
         while stack:
             i = stack.pop()
             x, y = i % width, i // width
             sx, sy, n = sx + x, sy + y, n + 1
+            left, top, right, bottom_row = min(left, x), min(top, y), max(right, x), max(bottom_row, y)
             for j in (i - 1 if x > 0 else -1, i + 1 if x + 1 < width else -1, i - width, i + width):
                 if 0 <= j < len(mask) and mask[j]:
                     mask[j] = 0
                     stack.append(j)
-        if n >= 40:  # specks of a ball's rim cut by the edge are too small to click
+        # Specks of a ball's rim cut by the edge are too small to click; a streak no ball makes
+        # (a sliver of the page beside the canvas, where a picture's box is not whole pixels)
+        # is not a ball either.
+        w, h = right - left + 1, bottom_row - top + 1
+        if n >= 40 and max(w, h) <= 4 * min(w, h):
             found.append((sx / n, sy / n, n))
     return found
 
@@ -99,14 +108,14 @@ def _timed_balls(browser):
 
 def _aim(browser):
     """Two pictures one after the other: a lone ball, where it is and how it moves (px/s; a
-    ball moves about 50 px/s, so the nearest blob within 80 px/s is the same ball)."""
+    ball moves about 50 px/s, so the nearest blob within 80 px/s is the same ball), and the
+    largest blob then (balls that overlap)."""
     first, t0 = _timed_balls(browser)
     second, t1 = _timed_balls(browser)
-    single = sorted(b[2] for b in second)[len(second) // 2] if second else 0
     best = None
     for x, y, area in second:
-        # A ball alone (not two overlapping), well inside the field.
-        if area > 1.6 * single or not (40 < x < CLIENT_W - 40 and 40 < y < FIELD_BOTTOM - 40):
+        # A ball alone (not two overlapping, nor an explosion), well inside the field.
+        if not (0.7 < area / BALL_AREA < 1.4) or not (40 < x < CLIENT_W - 40 and 40 < y < FIELD_BOTTOM - 40):
             continue
         before = min(first, key=lambda b: (b[0] - x) ** 2 + (b[1] - y) ** 2, default=None)
         if before is None or (before[0] - x) ** 2 + (before[1] - y) ** 2 > (80 * (t1 - t0)) ** 2:
@@ -115,18 +124,20 @@ def _aim(browser):
         velocity = ((x - before[0]) / dt, (y - before[1]) / dt)
         if best is None or abs(velocity[0]) + abs(velocity[1]) < abs(best[3][0]) + abs(best[3][1]):
             best = (x, y, area, velocity, t1)
-    return best
+    return best and best + (max(b[2] for b in second),)
 
 
 def set_off_ball(browser, press, attempts=6):
     """Presses (press(x, y) in client pixels: a click or a tap) where a ball will be, until
-    one swells to 2.5 times its area. Returns whether one did."""
+    one swells to 2.5 times a ball's area. Returns whether one did. The swell is looked for over the
+    whole field: a slow machine's pictures come late, the lead it aims with is long, and a ball
+    that wavered off the path can leave the press on another, whose chain then takes the rest."""
     for attempt in range(attempts):
         target = _aim(browser)
         if target is None:
             time.sleep(0.3)
             continue
-        x, y, area, (vx, vy), seen = target
+        x, y, area, (vx, vy), seen, overlapping = target
         lead = time.monotonic() - seen + 0.1  # the press's own way through the driver
         cx, cy = x + vx * lead, y + vy * lead
         press(cx, cy)
@@ -137,13 +148,15 @@ def set_off_ball(browser, press, attempts=6):
         while True:
             time.sleep(0.4)
             after = balls(shot(browser))
-            near = [b for b in after if (b[0] - cx) ** 2 + (b[1] - cy) ** 2 <= 80 ** 2]
-            grown = max(near, key=lambda b: b[2])[2] / area if near else 0
-            if grown >= 2.5 or time.monotonic() > deadline:
+            # Well past the largest blob before the press too, which may be balls overlapping.
+            grown = max((b[2] for b in after), default=0) / BALL_AREA
+            swelled = grown >= 2.5 and grown * BALL_AREA >= 1.5 * overlapping
+            if swelled or time.monotonic() > deadline:
                 break
         print("      attempt %d: ball at (%.0f, %.0f), %d px, moving (%.0f, %.0f) px/s; pressed (%.0f, %.0f); "
-              "largest blob there %.1f times its area" % (attempt + 1, x, y, area, vx, vy, cx, cy, grown))
-        if grown >= 2.5:
+              "largest blob %.1f times a ball's area (%.1f before)" % (attempt + 1, x, y, area, vx, vy, cx, cy, grown,
+                                                                        overlapping / BALL_AREA))
+        if swelled:
             return True
     return False
 
@@ -167,15 +180,13 @@ class Checks:
         return 0
 
 
-def score_back(browser, first, timeout=3.0):
+def score_back(browser, first, timeout=6.0):
     """How far the score line is from the level's first one (score_line), once it is back or
-    the time is up: a restart shows within a few frames, which a busy machine draws late. Only
-    the green channel counts: a level once passed keeps its line green after a restart, and
-    white and green letters are the same there."""
+    the time is up: a restart shows within a few frames, but a busy machine takes seconds over
+    one picture of a phone's screen."""
     deadline = time.monotonic() + timeout
     while True:
         time.sleep(0.3)
-        now = score_line(shot(browser))
-        back = sum(abs(u[1] - v[1]) for u, v in zip(first, now)) / float(len(first))
+        back = difference(first, score_line(shot(browser)))
         if back < 0.5 or time.monotonic() > deadline:
             return back

@@ -371,7 +371,7 @@ def silent_line_visit(b, site, checks):
             pass  # checked below
         running = started(b, max(0.1, 10 - (time.monotonic() - asked)))
         took = time.monotonic() - asked
-        image = field.wait_for_field(b, timeout=15) if running else None
+        image = field.wait_for_field(b) if running else None
         checks.expect(bool(running) and took <= 10 and image is not None and len(field.balls(image)) >= 1,
                       "on a line that never answers the kept game plays: first frame after %.1f s, field with %d balls "
                       "(the line held %s)" % (took, len(field.balls(image)) if image else 0,
