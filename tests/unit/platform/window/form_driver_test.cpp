@@ -192,6 +192,8 @@ TEST_F(FormDriverLoopTest, TheWindowsQuitEndsTheLoopAndTheFormGoesOnce) {
 }
 
 TEST_F(FormDriverLoopTest, AVisiblePanelTakesTheMouseAndFocusComesBackAsActivation) {
+  // The 1-ms timer would fire in any pass that a slow machine starts a millisecond late.
+  form->timer.Enabled = false;
   EXPECT_TRUE(driver.Tick());
   log.clear();
   form->panel.Visible = true;
