@@ -57,6 +57,7 @@ export class DownloadError extends Error {
     super(`${file}: ${detail}`);
     this.file = file;
     this.kind = kind;
+    this.detail = detail;
     this.status = status;
     this.dropped = dropped;
   }

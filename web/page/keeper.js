@@ -20,8 +20,8 @@ self.onmessage = async ({data: {id, op, args}}) => {
     self.postMessage({id, bytes}, bytes ? [bytes] : []);
   } catch (why) {
     if (why instanceof DownloadError) {
-      const {file, kind, status, dropped} = why;
-      self.postMessage({id, failure: {file, kind, detail: why.message.slice(file.length + 2), status, dropped}});
+      const {file, kind, detail, status, dropped} = why;
+      self.postMessage({id, failure: {file, kind, detail, status, dropped}});
     } else {
       // Not a download's failure: the page does it itself.
       console.warn(`chainballs: the keeper could not ${op}: ${why}`);
