@@ -2,8 +2,7 @@
 # has one owner: chainballs_web_facts(<source dir>) sets CHAINBALLS_CLIENT_WIDTH,
 # CHAINBALLS_CLIENT_HEIGHT (the client area, platform/window/client_size.h),
 # CHAINBALLS_MAX_WEB_SCALE (the largest scale the pictures are drawn at,
-# platform/window/web/web_input.h; a page draws at 1 .. that) and CHAINBALLS_TUNE_FILE (where
-# the game reads its tune under its data folder, with slashes: game/uVorlManager.h).
+# platform/window/web/web_input.h; a page draws at 1 .. that).
 function(_chainballs_constant _header _name _out)
   file(STRINGS ${_header} _line REGEX "constexpr int ${_name} = [0-9]+")
   if(NOT _line MATCHES "${_name} = ([0-9]+)")
@@ -12,28 +11,17 @@ function(_chainballs_constant _header _name _out)
   set(${_out} ${CMAKE_MATCH_1} PARENT_SCOPE)
 endfunction()
 
-function(_chainballs_string _header _name _out)
-  file(STRINGS ${_header} _line REGEX "constexpr const char\\* ${_name} = \"")
-  if(NOT _line MATCHES "${_name} = \"([^\"]+)\"")
-    message(FATAL_ERROR "${_name} is not defined as a string in ${_header}")
-  endif()
-  string(REPLACE "\\\\" "/" _value "${CMAKE_MATCH_1}")
-  set(${_out} ${_value} PARENT_SCOPE)
-endfunction()
-
 function(chainballs_web_facts _source_dir)
   set(_window ${_source_dir}/src/platform/window)
   _chainballs_constant(${_window}/client_size.h kClientWidth _w)
   _chainballs_constant(${_window}/client_size.h kClientHeight _h)
   _chainballs_constant(${_window}/web/web_input.h kMaxWebScale _s)
-  _chainballs_string(${_source_dir}/src/game/uVorlManager.h kTuneFile _tune)
   set(CHAINBALLS_CLIENT_WIDTH ${_w} PARENT_SCOPE)
   set(CHAINBALLS_CLIENT_HEIGHT ${_h} PARENT_SCOPE)
   set(CHAINBALLS_MAX_WEB_SCALE ${_s} PARENT_SCOPE)
-  set(CHAINBALLS_TUNE_FILE ${_tune} PARENT_SCOPE)
   if(NOT CMAKE_SCRIPT_MODE_FILE)
     # Configured afresh when one of them changes.
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_window}/client_size.h
-                 ${_window}/web/web_input.h ${_source_dir}/src/game/uVorlManager.h)
+                 ${_window}/web/web_input.h)
   endif()
 endfunction()

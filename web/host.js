@@ -3,109 +3,109 @@
 // (the page hands it over with transferControlToOffscreen), so the page's thread stays free
 // while the program starts and plays. Where a browser cannot draw from a worker, the page runs
 // this same host on its own thread (self.chainballsHost, taken and deleted by the page).
-// Either way the host and the page say the same things to each other: the page's messages go
-// to `take`, and the host's to the page through `tell(name, args, transfer)`.
-self.chainballsHost = function (tell, decode) {
+// Either way it passes messages by name and knows none of them: the page's {call, args} go to
+// the program's exported chainballs_<call>, and what the program tells goes to the page as
+// {name, args} (web/page/link.js hears them).
+self.chainballsHost = function (tell) {
   var program = null;
   var ready = false;  // the runtime is up: its calls can be made
-  var state = {box: [0, 0, 0], context: null, fresh: false, tune: undefined, tuneIn: false, filesReady: false,
-               soundMay: false, soundGo: null, framesTold: -Infinity};
+  var canvas = null;
+  var context = null;
+  var facts = {};
+  var box = [0, 0, 0];
+  var fresh = false;
+  var framesTold = -Infinity;
 
+  // The program's calls by name, with their arguments' types as they come.
   var call = function (name, args) {
     if (!ready) return;
-    var f = program['_chainballs_' + name];
-    if (typeof f == 'function') f.apply(null, args);
+    var types = args.map(function (arg) { return typeof arg == 'string' ? 'string' : 'number'; });
+    program['ccall']('chainballs_' + name, null, types, args);
   };
 
-  var startSound = function () {
-    if (!state.tuneIn || !state.soundMay || !state.soundGo) return;
-    var go = state.soundGo;
-    state.soundGo = null;
-    go();
+  // What the program tells the page, and the two the host answers itself first.
+  var told = {
+    // The loop's figures, a few times a second (the page's thread is not woken every frame);
+    // true asks the program to count afresh, whose first figures go at once.
+    frames: function (args) {
+      var now = performance.now();
+      if (now - framesTold >= 250) {
+        framesTold = now;
+        tell('frames', args);
+      }
+      var asked = fresh;
+      fresh = false;
+      if (asked) framesTold = -Infinity;
+      return asked;
+    },
+    // The drawing buffer lives here, on the canvas the host holds.
+    buffer: function (args) {
+      if (canvas.width != args[0]) canvas.width = args[0];
+      if (canvas.height != args[1]) canvas.height = args[1];
+      tell('buffer', args);
+      return true;
+    },
   };
 
-  var putTune = function () {
-    if (!state.filesReady || state.tune === undefined || state.tuneIn) return;
-    var path = state.tune.path, slash = path.lastIndexOf('/');
-    program['FS_createPath']('/', path.slice(0, slash), true, true);
-    program['FS_createDataFile']('/' + path.slice(0, slash), path.slice(slash + 1), new Uint8Array(state.tune.wav),
-                                 true, false, true);
-    state.tune = null;
-    state.tuneIn = true;
-    startSound();
+  var page = {
+    tell: function (name, args) {
+      if (Object.prototype.hasOwnProperty.call(told, name)) return told[name](args);
+      tell(name, args);
+      return true;
+    },
+    fact: function (name) {
+      switch (name) {
+        case 'cssWidth': return box[0];
+        case 'cssHeight': return box[1];
+        case 'ratio': return box[2];
+        case 'bufferWidth': return canvas ? canvas.width : 0;
+        case 'bufferHeight': return canvas ? canvas.height : 0;
+        default: return facts[name];
+      }
+    },
+    context: function () { return context; },
   };
 
-  // The page's side of the contract (web/page_library.js reads Module.page).
-  var pageFor = function (facts) {
-    var page = {
-      scale: facts.scale,
-      webgl: facts.webgl,
-      noHover: facts.noHover,
-      keptLevel: facts.keptLevel,
-      canvasBox: function () { return state.box; },
-      context: function () { return state.context; },
-      report: function (line) { tell('report', [line]); },
-      muted: function (on) { tell('muted', [on]); },
-      ended: function () { tell('ended', []); },
-      shown: function () { tell('shown', []); },
-      score: function (line) { tell('score', [line]); },
-      level: function (level) { tell('level', [level]); },
-      title: function (title) { tell('title', [title]); },
-      buffer: function (w, h) { tell('buffer', [w, h]); },
-      tunePaused: function (paused) { tell('tunePaused', [paused]); },
-      // The loop's figures, a few times a second (the page's thread is not woken every
-      // frame); true asks the program to count afresh.
-      frames: function (count, totalMs, worstMs) {
-        var now = performance.now();
-        if (now - state.framesTold >= 250) {
-          state.framesTold = now;
-          tell('frames', [count, totalMs, worstMs]);
-        }
-        var fresh = state.fresh;
-        state.fresh = false;
-        // The fresh count's first figures go at once.
-        if (fresh) state.framesTold = -Infinity;
-        return fresh;
-      },
-      soundLater: function (go) {
-        state.soundGo = go;
-        startSound();
-      },
-    };
-    // Only where the page can play sound does the game open its device.
-    if (facts.sound) page.sound = function (what, detail, transfer) { tell('sound', [what, detail], transfer); };
-    return page;
+  // A picture's pixels: decoded off the thread (createImageBitmap), then drawn and read back,
+  // in the worker or, where the host runs on the page, on a canvas of the page's.
+  var decode = function (bytes, type) {
+    return createImageBitmap(new Blob([bytes], {type: type})).then(function (bitmap) {
+      var width = bitmap.width, height = bitmap.height;
+      var surface = typeof OffscreenCanvas != 'undefined' ? new OffscreenCanvas(width, height)
+                                                          : document.createElement('canvas');
+      surface.width = width;
+      surface.height = height;
+      var drawing = surface.getContext('2d', {willReadFrequently: true});
+      drawing.drawImage(bitmap, 0, 0);
+      bitmap.close();
+      return {width: width, height: height, data: drawing.getImageData(0, 0, width, height).data};
+    });
   };
 
   // The packaged pictures, decoded as they load, found by the program among preloadedImages as
   // a canvas that hands out their pixels.
-  var picturePlugin = function () {
-    return {
-      canHandle: function (name) { return /\.(png|jpe?g)$/i.test(name); },
-      handle: function (bytes, name, onload, onerror) {
-        decode(bytes, /\.png$/i.test(name) ? 'image/png' : 'image/jpeg').then(function (picture) {
-          program['preloadedImages'][name] = {
-            width: picture.width,
-            height: picture.height,
-            getContext: function () {
-              return {getImageData: function () {
-                return {width: picture.width, height: picture.height, data: new Uint8ClampedArray(picture.pixels)};
-              }};
-            },
-          };
-          onload(bytes);
-        }, function (why) {
-          console.warn('chainballs: ' + name + ': ' + why);
-          onerror();
-        });
-      },
-    };
+  var picturePlugin = {
+    canHandle: function (name) { return /\.(png|jpe?g)$/i.test(name); },
+    handle: function (bytes, name, onload, onerror) {
+      decode(bytes, /\.png$/i.test(name) ? 'image/png' : 'image/jpeg').then(function (picture) {
+        program['preloadedImages'][name] = {
+          width: picture.width,
+          height: picture.height,
+          getContext: function () {
+            return {getImageData: function () { return picture; }};
+          },
+        };
+        onload(bytes);
+      }, function (why) {
+        console.warn('chainballs: ' + name + ': ' + why);
+        onerror();
+      });
+    },
   };
 
-  // The context the program draws with, made now, on the canvas it will draw on: a canvas
-  // hands out the context it has, so the program's own request later costs nothing.
-  var probe = function (canvas, webgl) {
-    var context = null;
+  // The context the program draws with, made now, on the canvas it will draw on: the program
+  // takes this one later (page_library.js), which costs nothing.
+  var probe = function (webgl) {
     try {
       context = canvas.getContext('webgl2', webgl);
     } catch (e) {
@@ -117,14 +117,13 @@ self.chainballsHost = function (tell, decode) {
       call('context', [1]);
     });
     canvas.addEventListener('webglcontextrestored', function () { call('context', [0]); });
-    state.context = context;
     tell('probed', [!!context]);
   };
 
-  var start = function (canvas, setup, run) {
+  var start = function (setup, run) {
+    facts = setup.facts;
     program = {
-      page: pageFor(setup.facts),
-      // The game reads the tune itself.
+      page: page,
       noAudioDecoding: true,
       noImageDecoding: true,
       instantiateWasm: function (imports, done) {
@@ -138,10 +137,6 @@ self.chainballsHost = function (tell, decode) {
         return {};
       },
       getPreloadedPackage: function () { return setup.data; },
-      preRun: [function () {
-        state.filesReady = true;
-        putTune();
-      }],
       onRuntimeInitialized: function () {
         // Only now: emscripten's own set-up, as the pictures load, would reach for the
         // document's pointer lock on a canvas it is given, and a worker has no document.
@@ -157,7 +152,7 @@ self.chainballsHost = function (tell, decode) {
         tell('aborted', []);
       },
     };
-    program.preloadPlugins = [picturePlugin()];
+    program.preloadPlugins = [picturePlugin];
     // emscripten's program and the data's loader find their settings in the global `Module`.
     self.Module = program;
     run(setup.loader).then(function () { return run(setup.program); }).catch(function (why) {
@@ -166,48 +161,24 @@ self.chainballsHost = function (tell, decode) {
     });
   };
 
-  var canvas = null;
-  var take = function (message) {
+  return function take(message, run) {
     if (message.probe) {
       canvas = message.probe.canvas;
-      probe(canvas, message.probe.webgl);
+      probe(message.probe.webgl);
     } else if (message.start) {
-      start(canvas, message.start, message.run);
+      start(message.start, run);
     } else if (message.box) {
-      state.box = message.box;
-    } else if (message.input) {
-      if (message.input[0] == 'key') {
-        if (ready) program['ccall']('chainballs_key', null, ['string', 'string', 'number'], message.input.slice(1));
-      } else {
-        call(message.input[0], message.input.slice(1));
-      }
-    } else if (message.tune) {
-      state.tune = message.tune;
-      putTune();
-    } else if (message.soundMay) {
-      state.soundMay = true;
-      startSound();
+      box = message.box;
+    } else if (message.call) {
+      call(message.call, message.args);
     } else if (message.fresh) {
-      state.fresh = true;
-    } else if (message.mute) {
-      call('toggle_mute', []);
+      fresh = true;
     }
   };
-  return take;
 };
 
 // In a worker: the page's messages come as events, and the host's go back the same way.
 if (typeof WorkerGlobalScope != 'undefined' && self instanceof WorkerGlobalScope) {
-  // Decoded here, off the page's thread: the bitmap drawn, its pixels read back.
-  var decodeHere = function (bytes, type) {
-    return createImageBitmap(new Blob([bytes], {type: type})).then(function (bitmap) {
-      var context = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d', {willReadFrequently: true});
-      context.drawImage(bitmap, 0, 0);
-      var width = bitmap.width, height = bitmap.height;
-      bitmap.close();
-      return {width: width, height: height, pixels: context.getImageData(0, 0, width, height).data.buffer};
-    });
-  };
   var runHere = function (bytes) {
     return new Promise(function (resolve) {
       var url = URL.createObjectURL(new Blob([bytes], {type: 'text/javascript'}));
@@ -216,24 +187,8 @@ if (typeof WorkerGlobalScope != 'undefined' && self instanceof WorkerGlobalScope
       resolve();
     });
   };
-  var take = self.chainballsHost(function (name, args, transfer) {
-    self.postMessage({name: name, args: args}, transfer || []);
-  }, decodeHere);
-  self.onmessage = function (event) {
-    var message = event.data;
-    // A host that only decodes, for a page that runs the program itself.
-    if (message.decode) {
-      var id = message.decode.id;
-      decodeHere(message.decode.bytes, message.decode.type).then(function (picture) {
-        self.postMessage({name: 'decoded', args: [id, picture]}, [picture.pixels]);
-      }, function (why) {
-        self.postMessage({name: 'decoded', args: [id, {error: String(why)}]});
-      });
-      return;
-    }
-    if (message.start) message.run = runHere;
-    take(message);
-  };
+  var take = self.chainballsHost(function (name, args) { self.postMessage({name: name, args: args}); });
+  self.onmessage = function (event) { take(event.data, runHere); };
   self.onerror = function () {
     self.postMessage({name: 'aborted', args: []});
   };

@@ -12,7 +12,6 @@
 #include "game/uVorlManager.h"
 #include "gui/uVorlGUI.h"
 #include "media/jpeg_decoder.h"
-#include "platform/window/web/page.h"
 
 TmainForm* mainForm = nullptr;
 TGameManager* GameManager = nullptr;
@@ -185,13 +184,6 @@ platform::TapControls TmainForm::ControlsForFinger() const {
   controls.strip = {firstCovered(p.Position.x - p.Width / 2), firstCovered(p.Position.y - p.Height / 2),
                     firstCovered(p.Position.x + p.Width / 2), firstCovered(p.Position.y + p.Height / 2)};
   return controls;
-}
-
-// The page's Sound button: what M does, while the form and its manager live.
-extern "C" void chainballs_toggle_mute(void) {
-  if (platform::Application != nullptr && platform::Application->MainForm() != nullptr &&
-      GameManager != nullptr)
-    GameManager->ToggleMute();
 }
 
 void TmainForm::timerTimer() {

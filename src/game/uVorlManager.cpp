@@ -13,11 +13,11 @@
 #include "game/uGameObjectList.h"
 #include "game/uSharick.h"
 #include "gui/uVorlGUI.h"
+#include "media/hosted_tune.h"
 #include "media/openal.h"
 #include "media/wave_reader.h"
 #include "platform/system/files.h"
-#include "platform/window/sound_start.h"
-#include "platform/window/web/page.h"
+#include "platform/window/game_page.h"
 
 namespace {
 constexpr std::int32_t kBallCounts[10] = {5, 10, 14, 20, 30, 40, 45, 50, 55, 60};
@@ -33,8 +33,10 @@ constexpr openal::ALsizei kMaxFrequency = 384000;
 // The game goes on without music; the player learns why in one line.
 void SoundOff(const std::string& why) { app::Reporter().Report("no music: " + why); }
 
-// The sound that could not start with the game (a browser's) joins it now.
-void StartSoundLater(void* manager) { static_cast<TGameManager*>(manager)->InitSound(); }
+// The page beside the window, where there is one (a browser's).
+platform::GamePage* Page() {
+  return platform::Application != nullptr ? platform::Application->Page() : nullptr;
+}
 }  // namespace
 
 TGameManager::TGameManager() {
@@ -46,26 +48,28 @@ TGameManager::TGameManager() {
   InitSound();
   InitLevels();
   // A page the browser reloaded comes back at its level; every other game starts at the first.
-  fLevel = std::clamp(chainballs_page_kept_level(), 0, kLastLevel);
+  const platform::GamePage* page = Page();
+  fLevel = std::clamp(page != nullptr ? page->KeptLevel() : 0, 0, kLastLevel);
   try {
     StartLevel(fLevels[static_cast<std::size_t>(fLevel)]);
   } catch (...) {
     // No destructor runs for a manager that never finished: the tune must not outlive it.
-    platform::ForgetSoundStart(this);
     StopSound();
     throw;
   }
 }
 
 TGameManager::~TGameManager() {
-  platform::ForgetSoundStart(this);
   fGUI.reset();
   fObjects.reset();
   StopSound();
 }
 
 void TGameManager::StopSound() {
-  if (openal::AudioLibrary() != nullptr && fSoundOn) {
+  if (media::HostedTune* host = media::TuneHost(); host != nullptr && fSoundOn) {
+    host->Stop();
+    fSoundOn = false;
+  } else if (openal::AudioLibrary() != nullptr && fSoundOn) {
     openal::alDeleteSources(1, &fSource);
     openal::alDeleteBuffers(1, &fBuffer);
     openal::CloseAudioDevice();
@@ -134,8 +138,10 @@ void TGameManager::UpdateScore() {
   if (lastLevel && passed) line += " ВЫ ПРОШЛИ ИГРУ";
   fGUI->fscoreTxt->Text = platform::Utf8ToCp1251(line);
   // A page shows the line in its own text and keeps the level: the next one once this is passed.
-  chainballs_page_score(line.c_str());
-  chainballs_page_level(passed && !lastLevel ? fLevel + 1 : fLevel);
+  if (platform::GamePage* page = Page()) {
+    page->Score(line);
+    page->Level(passed && !lastLevel ? fLevel + 1 : fLevel);
+  }
 }
 
 // Only a passed level below the last one leads on: a second quick click on the still-shown
@@ -156,7 +162,11 @@ void TGameManager::InitSound() {
   for (int i = 0; i < 3; ++i) fSourcePos[i] = fSourceVel[i] = fListenerPos[i] = fListenerVel[i] = 0;
   const float ori[6] = {0, 0, -1, 0, 1, 0};
   for (int i = 0; i < 6; ++i) fListenerOri[i] = ori[i];
-  if (!platform::SoundMayStart(&StartSoundLater, this)) return;
+  // A host that plays the tune itself (a browser's page) needs only to be asked.
+  if (media::HostedTune* host = media::TuneHost()) {
+    fSoundOn = host->Open();
+    return;
+  }
 
   if (!LoadAudioLibrary(kAudioLibrary)) {
     SoundOff(std::string("the audio library ") + kAudioLibrary + " cannot be loaded (package libopenal1)");
@@ -259,6 +269,8 @@ void TGameManager::InitSound() {
 void TGameManager::ToggleMute() {
   if (!fSoundOn) return;
   fMuted = !fMuted;
-  openal::alListenerf(openal::AL_GAIN, fMuted ? 0.0f : 1.0f);
-  chainballs_page_muted(fMuted ? 1 : 0);  // the page's Sound button shows it
+  if (media::HostedTune* host = media::TuneHost())
+    host->Mute(fMuted);  // the page's Sound button shows it too
+  else
+    openal::alListenerf(openal::AL_GAIN, fMuted ? 0.0f : 1.0f);
 }

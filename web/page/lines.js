@@ -6,7 +6,7 @@ const statusLine = document.getElementById('status');
 const reportLine = document.getElementById('report');
 const noteLine = document.getElementById('note');
 
-const state = {failed: false, started: false, tunePath: null};
+const state = {failed: false, started: false};
 
 export const hasFailed = () => state.failed;
 
@@ -29,18 +29,14 @@ export const showStatus = (text) => {
   if (!state.failed) statusLine.textContent = text;
 };
 
-// A line the program reports (an error it lives with). Once the page has said why there is no
-// tune, the program's own word that it cannot open the tune's file goes to the console only.
+// A line the program reports (an error it lives with).
 export const report = (text) => {
   console.error(text);
-  if (state.tunePath && text.includes(state.tunePath)) return;
   if (!state.failed) reportLine.textContent = text;
 };
 
-// The tune could not be made (cause: what went wrong): the game plays without it. path: the
-// tune's file in the game's data folder, which the game will say it cannot open.
-export const tuneFailed = (cause, path) => {
-  state.tunePath = path;
+// The tune could not be made (cause: what went wrong): the game plays without it.
+export const tuneFailed = (cause) => {
   report(`No music this time: the tune could not be made (${cause}).`);
 };
 

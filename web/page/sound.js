@@ -1,20 +1,58 @@
-// The game's sound, played by the page with its own audio context: the program (in a worker
-// that has no audio, or on this thread) hands over what to play (web/page_library.js).
+// The game's tune, played by the page: the bytes the page kept or composed are decoded once
+// (decodeAudioData) after the player's first touch or key, looped, and muted, paused and
+// stopped as the game says. The program (in a worker that has no audio) only says when.
 
 const Context = () => window.AudioContext || window.webkitAudioContext;
 
 let context = null;
-let listener = null;  // the game's mute: the gain every sound passes
-let level = 1;
+let output = null;  // the game's mute: the gain the tune passes
+let wav = null;     // the tune's bytes, until decoded
+let decoding = null;
+let buffer = null;
 let playing = null;
+let wanted = false;  // the game asked for its tune and has not stopped it
+let muted = false;
 let suspendedHere = false;
+let started = () => {};
 
 // Whether this browser plays sound at all.
 export const canSound = () => typeof Context() === 'function';
 
+// start() runs once the tune first sounds.
+export const onSoundStart = (start) => {
+  started = start;
+};
+
+const play = () => {
+  if (!context || !buffer || !wanted || playing) return;
+  playing = context.createBufferSource();
+  playing.buffer = buffer;
+  playing.loop = true;
+  playing.connect(output);
+  playing.start();
+  started();
+  started = () => {};
+};
+
+const decode = () => {
+  if (!context || !wav || decoding) return;
+  const bytes = wav;
+  wav = null;
+  decoding = context.decodeAudioData(bytes).then((decoded) => {
+    buffer = decoded;
+    play();
+  }, (why) => console.warn(`chainballs: the tune cannot be played: ${why}`));
+};
+
+// The tune's bytes, a whole WAV file: played once the page may sound.
+export const takeTune = (bytes) => {
+  wav = bytes;
+  decode();
+};
+
 // Made on the player's first touch or key: a browser lets sound start only from one, and a
 // context is costly to make, so a visit that is never touched makes none.
-export const prepareSound = () => {
+const prepare = () => {
   if (context || !canSound()) return;
   try {
     context = new (Context())();
@@ -22,64 +60,42 @@ export const prepareSound = () => {
     console.warn(`chainballs: no sound: ${why}`);
     return;
   }
-  listener = context.createGain();
-  listener.gain.value = level;
-  listener.connect(context.destination);
+  output = context.createGain();
+  output.gain.value = muted ? 0 : 1;
+  output.connect(context.destination);
   if (context.state === 'suspended') context.resume().catch(() => {});
+  decode();
 };
 
-const stop = () => {
-  if (!playing) return;
-  try {
+// Listens for the first touch or key that lets the page sound; before the page's other
+// listeners, so that first key or tap meets the sound started.
+export const awaitFirstTouch = (mayStart) => {
+  const kinds = ['pointerdown', 'pointerup', 'touchend', 'keydown', 'click'];
+  const heard = () => {
+    // Browsers grant sound on some of these only (a touch counts once lifted).
+    if (navigator.userActivation && !navigator.userActivation.isActive) return;
+    for (const kind of kinds) window.removeEventListener(kind, heard, true);
+    if (mayStart()) prepare();
+  };
+  for (const kind of kinds) window.addEventListener(kind, heard, true);
+};
+
+// What the game says of its tune: 'play' (looping, from the first touch on) or 'stop'.
+export const tune = (what) => {
+  wanted = what === 'play';
+  if (wanted) {
+    play();
+  } else if (playing) {
     playing.stop();
-  } catch {
-    // never started
+    playing.disconnect();
+    playing = null;
   }
-  playing.disconnect();
-  playing = null;
 };
 
-// Samples as OpenAL gives them (8 bits unsigned or 16 bits signed, little-endian, channels
-// interleaved) to the audio context's planes.
-const bufferOf = ({channels, bits, rate, samples}) => {
-  const frames = samples.byteLength / (channels * bits / 8);
-  const buffer = context.createBuffer(channels, frames, rate);
-  const from = bits === 16 ? new Int16Array(samples) : new Uint8Array(samples);
-  const scale = bits === 16 ? 1 / 32768 : 1 / 128;
-  const offset = bits === 16 ? 0 : 128;
-  for (let c = 0; c < channels; ++c) {
-    const plane = buffer.getChannelData(c);
-    for (let i = 0, j = c; i < frames; ++i, j += channels) plane[i] = (from[j] - offset) * scale;
-  }
-  return buffer;
-};
-
-const play = (detail) => {
-  prepareSound();
-  if (!context) return;
-  stop();
-  const source = context.createBufferSource();
-  source.buffer = bufferOf(detail);
-  source.loop = detail.loop;
-  source.playbackRate.value = detail.pitch;
-  const gain = context.createGain();
-  gain.gain.value = detail.gain;
-  source.connect(gain).connect(listener);
-  source.start();
-  playing = source;
-};
-
-// What the program says of its sound: 'play' (the samples and how), 'gain' (the listener's,
-// the game's mute) and 'stop'.
-export const sound = (what, detail) => {
-  if (what === 'play') {
-    play(detail);
-  } else if (what === 'gain') {
-    level = detail;
-    if (listener) listener.gain.value = detail;
-  } else if (what === 'stop') {
-    stop();
-  }
+// The game's mute (its M key, the page's Sound button).
+export const muteTune = (on) => {
+  muted = !!on;
+  if (output) output.gain.value = muted ? 0 : 1;
 };
 
 // Held still while the page is hidden: only a sound that plays is suspended, and only what
@@ -97,4 +113,4 @@ export const pauseSound = (paused) => {
 };
 
 // What plays, for the page's tests: the context's state and the game's gain; null before any.
-export const soundFigures = () => (context ? {state: context.state, gain: listener.gain.value} : null);
+export const soundFigures = () => (context ? {state: context.state, gain: output.gain.value} : null);

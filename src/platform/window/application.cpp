@@ -47,6 +47,8 @@ bool TApplication::Guard(const std::function<void()>& handler) {
 
 int TApplication::Scale() const { return impl_->driver.Scale(); }
 
+GamePage* TApplication::Page() const { return impl_->driver.Page(); }
+
 void TApplication::ShowException(const std::string& message) {
   if (impl_->sink) {
     impl_->sink(message);

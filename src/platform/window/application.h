@@ -9,6 +9,8 @@
 
 namespace platform {
 
+class GamePage;
+
 class TApplication final : public TFormHost {
  public:
   // Error lines go through reporter, which outlives the application.
@@ -46,6 +48,9 @@ class TApplication final : public TFormHost {
   // times the form's client size, the scene is drawn at full resolution and mouse positions
   // arrive in client pixels.
   int Scale() const;
+
+  // The page that shows the game beside its window (a browser's); null where there is none.
+  GamePage* Page() const;
 
   // Its backend, painter and driver (application_parts.h).
   struct Impl;

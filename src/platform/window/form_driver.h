@@ -15,6 +15,7 @@
 #include "platform/window/finger.h"
 #include "platform/window/form.h"
 #include "platform/window/frame_painter.h"
+#include "platform/window/game_page.h"
 
 namespace platform {
 
@@ -92,6 +93,8 @@ class WindowBackend {
   virtual void Poll(EventSink& sink) = 0;
   // Calls tick once a frame until it returns false. The browser's never returns.
   virtual void Run(const std::function<bool()>& tick) = 0;
+  // The page that shows the game beside its window; null where there is none (the desktop).
+  virtual GamePage* Page() { return nullptr; }
 };
 
 class FormDriver final : public EventSink {
@@ -105,6 +108,7 @@ class FormDriver final : public EventSink {
   int Scale() const { return backend_.Scale(); }
   void Dress(const TForm& form) { backend_.Dress(form); }
   void ShowError(const std::string& message) { backend_.ShowError(message); }
+  GamePage* Page() { return backend_.Page(); }
 
   // One pass of the loop: the first shows the window; then the backend's events, the due
   // timers, the frame clock's step and a frame painted and presented, stopping as soon as

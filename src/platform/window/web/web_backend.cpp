@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "platform/system/clock.h"
-#include "platform/window/web/page.h"
+#include "platform/system/web/page.h"
 
 namespace platform {
 
@@ -28,7 +28,7 @@ InputEvent news(InputEvent::Kind kind) {
 
 WebBackend::WebBackend(LineReporter& reporter) : reporter_(reporter) {
   reporter_.SetSink([](const std::string& line) {
-    if (chainballs_page_report(line.c_str()) == 0) std::fprintf(stderr, "%s\n", line.c_str());
+    if (page::Tell("report", line) == 0) std::fprintf(stderr, "%s\n", line.c_str());
   });
 }
 
@@ -40,14 +40,12 @@ WebBackend::~WebBackend() {
 bool WebBackend::Open() {
   if (context_ > 0) return true;
   // The drawing buffer as the page left it: the first follow then sets what the canvas shows.
-  double cssW = 0, cssH = 0, ratio = 0;
-  int w = 0, h = 0;
-  chainballs_page_canvas(&cssW, &cssH, &ratio, &w, &h);
-  buffer_ = CanvasBuffer(w, h);
+  buffer_ = CanvasBuffer(static_cast<int>(page::Fact("bufferWidth")),
+                         static_cast<int>(page::Fact("bufferHeight")));
   followCanvas();
   // The page picks the scale whose pictures it downloads; without a choice, the canvas's
   // buffer decides.
-  scale_ = PageScale(chainballs_page_scale(), buffer_.width, kClientWidth);
+  scale_ = PageScale(static_cast<int>(page::Fact("scale")), buffer_.width, kClientWidth);
   context_ = chainballs_page_context();
   if (context_ <= 0 || emscripten_webgl_make_context_current(context_) != EMSCRIPTEN_RESULT_SUCCESS) {
     reporter_.Report("WebGL 2 is not available in this browser");
@@ -58,21 +56,33 @@ bool WebBackend::Open() {
   return true;
 }
 
-bool WebBackend::PointerHovers() const { return chainballs_page_no_hover() == 0; }
+bool WebBackend::PointerHovers() const { return page::Fact("noHover") == 0; }
 
 void WebBackend::Dress(const TForm& form) {
-  chainballs_page_title(form.Caption.c_str());
+  page::Tell("title", form.Caption);
   followCanvas();
 }
 
 // The page lays the canvas out; its drawing buffer follows the size shown times the pixel
 // ratio, so a resize, a rotation or another screen stays sharp.
 void WebBackend::followCanvas() {
-  double cssW = 0, cssH = 0, ratio = 0;
-  int w = 0, h = 0;
-  chainballs_page_canvas(&cssW, &cssH, &ratio, &w, &h);
-  if (buffer_.Follow(cssW, cssH, ratio)) chainballs_page_buffer(buffer_.width, buffer_.height);
+  if (buffer_.Follow(page::Fact("cssWidth"), page::Fact("cssHeight"), page::Fact("ratio")))
+    page::Tell("buffer", buffer_.width, buffer_.height);
 }
+
+void WebBackend::Score(const std::string& line) {
+  if (line == score_) return;
+  score_ = line;
+  page::Tell("score", line);
+}
+
+void WebBackend::Level(int level) {
+  if (level == level_) return;
+  level_ = level;
+  page::Tell("level", level);
+}
+
+int WebBackend::KeptLevel() const { return static_cast<int>(page::Fact("keptLevel")); }
 
 void WebBackend::DrawableSize(int& w, int& h) const {
   w = buffer_.width;
@@ -98,27 +108,36 @@ void WebBackend::Run(const std::function<bool()>& tick) {
 
 void WebBackend::iterate(void* self) {
   auto* b = static_cast<WebBackend*>(self);
-  if (b->hidden_) return;  // a hidden page stands still (browsers send it no frames anyway)
+  if (b->hidden_) {  // hidden before the loop ran: it waits for the page to be shown
+    emscripten_pause_main_loop();
+    return;
+  }
   const double start = hiresSeconds();
   b->followCanvas();
   // While the context is lost the game goes on undrawn.
   if (!b->tick_()) {
-    chainballs_page_ended();  // the exit button: the page says how to play again
+    page::Tell("ended");  // the exit button: the page says how to play again
     return;
   }
   if (!b->shown_) {
     b->shown_ = true;
-    chainballs_page_shown();  // the browser shows the frame as this callback returns
+    page::Tell("shown");  // the browser shows the frame as this callback returns
   }
   b->publishFrameTime(hiresSeconds() - start);
 }
 
-// Hidden, the game does not advance and the tune pauses; shown again, both go on from where
-// they were.
+// Hidden, the game does not advance, asks for no frame (nothing of ours wakes for nobody) and
+// the tune pauses; shown again, both go on from where they were.
 void WebBackend::SetHidden(bool hidden) {
   if (hidden == hidden_) return;
   hidden_ = hidden;
-  chainballs_tune_paused(hidden ? 1 : 0);
+  if (running_) {
+    if (hidden)
+      emscripten_pause_main_loop();
+    else
+      emscripten_resume_main_loop();
+  }
+  page::Tell("tunePaused", hidden ? 1 : 0);
   if (!hidden) Queue(news(InputEvent::Kind::Resume));
 }
 
@@ -142,7 +161,7 @@ void WebBackend::publishFrameTime(double seconds) {
   ++frames_;
   frameTotal_ += seconds;
   frameWorst_ = std::max(frameWorst_, seconds);
-  if (chainballs_page_frames(static_cast<double>(frames_), frameTotal_ * 1000, frameWorst_ * 1000) != 0) {
+  if (page::Tell("frames", static_cast<double>(frames_), frameTotal_ * 1000, frameWorst_ * 1000) != 0) {
     frames_ = 0;
     frameTotal_ = frameWorst_ = 0;
   }

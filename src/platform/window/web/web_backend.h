@@ -1,7 +1,7 @@
 #pragma once
 // The browser's backend: the page's canvas with a WebGL 2 context, the page's events, and
 // frames driven by the browser (emscripten_set_main_loop), on the page's thread or in a worker
-// that holds the canvas. A hidden page stands still, and a
+// that holds the canvas. A hidden page stands still (no frame is asked for), and a
 // lost context is made again with everything the renderer held.
 #include <emscripten/html5.h>
 
@@ -15,7 +15,7 @@
 
 namespace platform::web {
 
-class WebBackend final : public WindowBackend {
+class WebBackend final : public WindowBackend, public GamePage {
  public:
   // Lines go to the page while this backend lives.
   explicit WebBackend(LineReporter& reporter);
@@ -34,6 +34,12 @@ class WebBackend final : public WindowBackend {
   const char* GraphicsName() const override { return "WebGL 2"; }
   void Poll(EventSink& sink) override;
   void Run(const std::function<bool()>& tick) override;
+  GamePage* Page() override { return this; }
+
+  // What the game tells the page: only a change crosses to it.
+  void Score(const std::string& line) override;
+  void Level(int level) override;
+  int KeptLevel() const override;
 
   // From the page's events (web_events.cpp): handed on at the next pass.
   void Queue(const InputEvent& e) { queue_.push_back(e); }
@@ -58,6 +64,8 @@ class WebBackend final : public WindowBackend {
   std::function<bool()> tick_;
   bool running_ = false, hidden_ = false, lost_ = false;
   bool shown_ = false;  // the page knows the first frame is on the screen
+  std::string score_;   // as the page last heard them
+  int level_ = -1;
   // Time spent inside the loop per frame, for the page's figures.
   long frames_ = 0;
   double frameTotal_ = 0, frameWorst_ = 0;

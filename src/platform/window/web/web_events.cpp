@@ -1,4 +1,4 @@
-// The page's events, handed in by the page's script (page.h) wherever the program runs, on
+// The page's events, handed in by the page's script (platform/system/web/page.h) wherever the program runs, on
 // the page's thread or in a worker: input queued as it comes, handed to the driver by the
 // loop between frames as the desktop's message loop does; the page's visibility and the WebGL
 // context's loss and return. Before the game's backend is open, or after it closed, they go
@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/window/web/page.h"
+#include "platform/system/web/page.h"
 #include "platform/window/web/web_backend.h"
 #include "platform/window/web/web_input.h"
 
