@@ -15,6 +15,7 @@ self.chainballsHost = function (tell) {
   var box = [0, 0, 0];
   var fresh = false;
   var framesTold = -Infinity;
+  var memory = null;  // the program's WebAssembly memory
 
   // The program's calls by name, with their arguments' types as they come.
   var call = function (name, args) {
@@ -25,13 +26,14 @@ self.chainballsHost = function (tell) {
 
   // What the program tells the page, and the two the host answers itself first.
   var told = {
-    // The loop's figures, a few times a second (the page's thread is not woken every frame);
-    // true asks the program to count afresh, whose first figures go at once.
+    // The loop's figures, a few times a second (the page's thread is not woken every frame),
+    // with the size of the program's memory; true asks the program to count afresh, whose
+    // first figures go at once.
     frames: function (args) {
       var now = performance.now();
       if (now - framesTold >= 250) {
         framesTold = now;
-        tell('frames', args);
+        tell('frames', args.concat([memory ? memory.buffer.byteLength : 0]));
       }
       var asked = fresh;
       fresh = false;
@@ -128,6 +130,9 @@ self.chainballsHost = function (tell) {
       noImageDecoding: true,
       instantiateWasm: function (imports, done) {
         WebAssembly.instantiate(setup.wasm, imports).then(function (instance) {
+          for (var name in instance.exports) {
+            if (instance.exports[name] instanceof WebAssembly.Memory) memory = instance.exports[name];
+          }
           tell('instantiated', []);
           done(instance);
         }, function (why) {

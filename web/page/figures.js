@@ -12,6 +12,8 @@ export const figures = {
   load: times,
   // [frames, their total ms, the worst ms] inside the main loop, once it runs.
   frames: null,
+  // The program's WebAssembly memory in bytes, with the frames' figures.
+  memory: 0,
   // [width, height] of the canvas's drawing buffer as the program set it last.
   buffer: null,
   // Set by the link to the game's host.

@@ -78,8 +78,9 @@ heard.instantiated = () => {
 heard.runtimeReady = () => {
   times.runtimeReady = performance.now();
 };
-heard.frames = (count, totalMs, worstMs) => {
+heard.frames = (count, totalMs, worstMs, memoryBytes) => {
   figures.frames = [count, totalMs, worstMs];
+  figures.memory = memoryBytes;
 };
 heard.buffer = (w, h) => {
   figures.buffer = [w, h];
