@@ -7,8 +7,10 @@
   axe     axe-core finds no violation while the page loads, while the game plays and after it
           ended, upright on a phone and on a desktop window.
   level   a reload in the same tab after the first level is passed comes back on the second;
-          after the exit button, Play again starts on the first.
-Usage: access_page_test.py insets|axe|level <build/web folder> <screenshots folder> [<axe.min.js>]"""
+          after the exit button, Play again starts on the first. The page's score heading says
+          the count and the level passed in English.
+  russian the same heading in Russian, where the browser prefers Russian.
+Usage: access_page_test.py insets|axe|level|russian <build/web folder> <screenshots folder> [<axe.min.js>]"""
 import os
 import re
 import sys
@@ -44,11 +46,22 @@ def started(b, timeout=60):
     return b.wait_for("window.chainballsPage && chainballsPage.load.firstFrame", timeout=timeout)
 
 
+# The page's score heading, in English or in Russian: caught, balls, target.
+SAID = re.compile(r"(\d+) (?:of|из) (\d+) \((?:(\d+) needed|нужно (\d+))\)")
+
+
 def score(b):
-    """The game's score line as the page shows it: (caught, target, balls), or None."""
+    """The game's score as the page says it: (caught, target, balls), or None."""
     line = b.script("return document.getElementById('score').textContent")
-    found = re.search(r"(\d+)/(\d+) из (\d+)", line or "")
-    return tuple(int(v) for v in found.groups()) if found else None
+    found = SAID.search(line or "")
+    if not found:
+        return None
+    caught, balls, target_en, target_ru = found.groups()
+    return int(caught), int(target_en or target_ru), int(balls)
+
+
+def heading(b):
+    return b.script("var s = document.getElementById('score'); return [s.lang, s.textContent];")
 
 
 def wait_for_score(b, wanted, timeout=5.0):
@@ -206,9 +219,13 @@ def level_run(folder, shots_dir, checks, _axe):
         first = wait_for_score(b, lambda s: True)
         checks.expect(first and first[2] == 5 and kept(b) == "0",
                       "a first visit plays the first level (%s), the tab keeps level %s" % (first, kept(b)))
+        checks.expect(heading(b) == ["en", "Balls caught: 0 of 5 (2 needed)"],
+                      "the page says the count in English (%s)" % heading(b))
         passed = pass_first_level(b)
         if not checks.expect(bool(passed), "the first level is passed (%s)" % (passed,)):
             return
+        checks.expect(heading(b)[1].startswith("Level passed! Balls caught: "),
+                      "the page says the level is passed (%s)" % heading(b))
         checks.expect(wait_for_score(b, lambda s: kept(b) == "1") and kept(b) == "1",
                       "once it is passed the tab keeps the second level (%s)" % kept(b))
         b.driver.refresh()
@@ -224,12 +241,27 @@ def level_run(folder, shots_dir, checks, _axe):
         checks.expect(again and again[2] == 5, "Play again starts on the first level: 5 balls (%s)" % (again,))
 
 
+def russian_run(folder, shots_dir, checks, _axe):
+    with chromium.serve_site(folder) as site, \
+            chromium.Browser(width=900, height=700, flags=["--lang=ru", "--accept-lang=ru"]) as b:
+        b.load(site.base + "index.html")
+        if not checks.expect(bool(started(b)) and bool(field.wait_for_field(b)), "the game starts"):
+            return
+        wait_for_score(b, lambda s: True)
+        checks.expect(heading(b) == ["ru", "Поймано шариков: 0 из 5 (нужно 2)"],
+                      "where the browser prefers Russian, the page says the count in Russian (%s)" % heading(b))
+        passed = pass_first_level(b)
+        checks.expect(bool(passed) and heading(b)[1].startswith("Уровень пройден! Поймано шариков: "),
+                      "and says the level is passed in Russian (%s)" % heading(b))
+        save(shots_dir, "access-russian.png", b.screenshot())
+
+
 def main():
     run, folder, shots_dir = sys.argv[1], sys.argv[2], sys.argv[3]
     axe_path = sys.argv[4] if len(sys.argv) > 4 else None
     os.makedirs(shots_dir, exist_ok=True)
     checks = field.Checks(run + ": ")
-    runs = {"insets": insets_run, "axe": axe_run, "level": level_run}
+    runs = {"insets": insets_run, "axe": axe_run, "level": level_run, "russian": russian_run}
     runs[run](folder, shots_dir, checks, axe_path)
     return checks.status()
 

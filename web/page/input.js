@@ -1,8 +1,10 @@
 // The page's input, handed to the program as it comes: the canvas's mouse and touch events
 // (default prevented), the game's keys unless a browser's shortcut (Ctrl, Alt, Meta) and only
-// those (the program's list), focus, visibility, and the canvas's size as it is shown.
+// those (the program's list), gamepads (pads.js), focus, visibility, and the canvas's size as
+// it is shown.
 import {canvas, onFit} from './layout.js';
 import {callProgram, heard, toHost} from './link.js';
+import {listenToPads} from './pads.js';
 
 let keys = null;
 
@@ -49,14 +51,22 @@ export const listen = () => {
   canvas.addEventListener('touchmove', touch(1), options);
   canvas.addEventListener('touchend', touch(2), options);
   canvas.addEventListener('touchcancel', touch(2), options);
+  const taken = (e) => keys && (keys.keys.has(e.key) || keys.codes.has(e.code));
   window.addEventListener('keydown', (e) => {
-    if (!keys || e.repeat || !(keys.keys.has(e.key) || keys.codes.has(e.code))) return;
+    if (e.repeat || !taken(e)) return;
     callProgram('key', e.key, e.code, modifiers(e));
     if (!(e.ctrlKey || e.altKey || e.metaKey)) e.preventDefault();
+  }, true);
+  // A held key moves the crosshair until it is let go.
+  window.addEventListener('keyup', (e) => {
+    if (taken(e)) callProgram('key_up', e.key, e.code);
   }, true);
   window.addEventListener('focus', () => callProgram('focus', 1), true);
   window.addEventListener('blur', () => callProgram('focus', 0), true);
   document.addEventListener('visibilitychange', () => callProgram('hidden', document.hidden ? 1 : 0));
+  listenToPads((connected) => {
+    document.getElementById('stage').classList.toggle('pad', connected);
+  });
   new ResizeObserver(sendBox).observe(canvas);
   onFit(sendBox);
   sendBox();
