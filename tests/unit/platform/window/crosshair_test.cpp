@@ -2,6 +2,7 @@
 // field of balls and a frame clock pinned to 1/16-s frames.
 #include "platform/window/crosshair.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include "platform/scene/pick.h"
 #include "platform/scene/sprites.h"
 #include "platform/window/form_driver.h"
+#include "platform/window/sdl_input.h"
+#include "platform/window/web/web_input.h"
 #include "unit/platform/window/null_backend.h"
 
 namespace platform {
@@ -277,6 +280,60 @@ TEST(KeyboardAndGamepadTest, EveryKeyAndPadButtonToItsAction) {
     Rig rig;
     EXPECT_EQ(rig.Play(c.ops), c.log) << c.what;
   }
+}
+
+// A key or a pad's button does the same on the desktop (SDL's key and controller button) and
+// on the page (KeyboardEvent's key and code; the standard gamepad's button index).
+TEST(KeyboardAndGamepadTest, TheDesktopAndThePageMapEveryKeyAndButtonAlike) {
+  const struct {
+    SDL_Keycode sdl;
+    const char *key, *code;
+    AimAction action;
+  } keys[] = {
+      {SDLK_LEFT, "ArrowLeft", "ArrowLeft", AimAction::Left}, {SDLK_RIGHT, "ArrowRight", "ArrowRight", AimAction::Right},
+      {SDLK_UP, "ArrowUp", "ArrowUp", AimAction::Up},         {SDLK_DOWN, "ArrowDown", "ArrowDown", AimAction::Down},
+      {SDLK_a, "a", "KeyA", AimAction::Left},                 {SDLK_d, "d", "KeyD", AimAction::Right},
+      {SDLK_w, "w", "KeyW", AimAction::Up},                   {SDLK_s, "s", "KeyS", AimAction::Down},
+      {SDLK_SPACE, " ", "Space", AimAction::Press},           {SDLK_RETURN, "Enter", "Enter", AimAction::Press},
+      {SDLK_r, "r", "KeyR", AimAction::None},                 {SDLK_m, "m", "KeyM", AimAction::None},
+      {SDLK_ESCAPE, "Escape", "Escape", AimAction::None},
+  };
+  for (const auto& k : keys) {
+    const std::uint16_t vk = VirtualKeyOf(k.sdl);
+    EXPECT_NE(vk, 0) << k.key;
+    EXPECT_EQ(web::VirtualKeyOfDom(k.key, k.code), vk) << k.key;
+    EXPECT_EQ(AimActionOfKey(vk), k.action) << k.key;
+  }
+  EXPECT_EQ(VirtualKeyOf(SDLK_KP_8), 0) << "the keypad's arrows are no key of the game";
+
+  const struct {
+    SDL_GameControllerButton sdl;
+    int standard;  // Gamepad.buttons' index
+    PadButton button;
+    AimAction action;
+  } buttons[] = {
+      {SDL_CONTROLLER_BUTTON_A, 0, PadButton::South, AimAction::Press},
+      {SDL_CONTROLLER_BUTTON_B, 1, PadButton::East, AimAction::None},
+      {SDL_CONTROLLER_BUTTON_X, 2, PadButton::West, AimAction::None},
+      {SDL_CONTROLLER_BUTTON_Y, 3, PadButton::North, AimAction::Restart},
+      {SDL_CONTROLLER_BUTTON_BACK, 8, PadButton::Back, AimAction::Quit},
+      {SDL_CONTROLLER_BUTTON_START, 9, PadButton::Start, AimAction::NextLevel},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, 12, PadButton::Up, AimAction::Up},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 13, PadButton::Down, AimAction::Down},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 14, PadButton::Left, AimAction::Left},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 15, PadButton::Right, AimAction::Right},
+      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 4, PadButton::Other, AimAction::None},
+      {SDL_CONTROLLER_BUTTON_GUIDE, 16, PadButton::Other, AimAction::None},
+  };
+  for (const auto& b : buttons) {
+    EXPECT_EQ(PadButtonOf(static_cast<std::uint8_t>(b.sdl)), b.button) << b.standard;
+    EXPECT_EQ(web::PadButtonOfStandard(b.standard), b.button) << b.standard;
+    EXPECT_EQ(AimActionOfPad(b.button), b.action) << b.standard;
+  }
+  // A stick's full throw either way is 1; at rest, 0.
+  EXPECT_EQ(StickAxisOf(32767), 1.0);
+  EXPECT_EQ(StickAxisOf(-32768), -1.0);
+  EXPECT_EQ(StickAxisOf(0), 0.0);
 }
 
 // The finger's rule: the ball under it, else the nearest within reach; one pixel farther, the
