@@ -186,6 +186,18 @@ platform::TapControls TmainForm::ControlsForFinger() const {
   return controls;
 }
 
+// The crosshair aims over the field above the bar: its press never lands on a button, which
+// have their own keys.
+platform::TapBox TmainForm::AimArea() const {
+  const platform::TapControls controls = ControlsForFinger();
+  const int bottom = controls.strip.bottom > controls.strip.top ? controls.strip.top : ClientHeight;
+  return {0, 0, ClientWidth, bottom};
+}
+
+// Once the level's one shot is spent the level is over for the crosshair; under the splash no
+// click reaches the field either.
+bool TmainForm::AimOpen() const { return manager_ && manager_->fCanShoot && !pnl->Visible; }
+
 void TmainForm::timerTimer() {
   if (manager_) manager_->UpdateScore();
   ++TimerTicks;

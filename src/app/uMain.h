@@ -22,6 +22,8 @@ class TmainForm : public platform::TForm {
   void FormDestroy() override;
   void FormKeyDown(std::uint16_t Key, platform::TShiftState Shift) override;
   platform::TapControls ControlsForFinger() const override;
+  platform::TapBox AimArea() const override;
+  bool AimOpen() const override;
   void cadencerProgress(double deltaTime, double newTime);
   void ViewerMouseDown(platform::TMouseButton Button, platform::TShiftState Shift, int X, int Y);
   void ViewerMouseMove(platform::TShiftState Shift, int X, int Y);

@@ -18,9 +18,16 @@ std::unique_ptr<WindowBackend> MakeWindowBackend(LineReporter& reporter) {
 
 bool DesktopBackend::Open() {
   if (!window_.Open()) return false;
+  // Pads are a bonus: without the subsystem the game plays on with mouse and keys.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   swapBlocks_ = SDL_GL_SetSwapInterval(1) == 0;  // confirmed or refuted by the first frames
   probeFrames_ = 0;
   return true;
+}
+
+void DesktopBackend::Close() {
+  pads_.clear();  // each closes its controller, before SDL goes
+  window_.Close();
 }
 
 void DesktopBackend::Show() {
@@ -59,7 +66,29 @@ void DesktopBackend::Poll(EventSink& sink) {
   SDL_Event e;
   InputEvent in;
   while (SDL_PollEvent(&e))
-    if (translate(e, in) && !sink.Take(in)) return;
+    if ((padPlugged(e, in) || translate(e, in)) && !sink.Take(in)) return;
+}
+
+// SDL announces the pads already there as added when its subsystem starts, then each one
+// plugged in later; an unplugged one is closed and what it held let go.
+bool DesktopBackend::padPlugged(const SDL_Event& e, InputEvent& out) {
+  if (e.type == SDL_CONTROLLERDEVICEADDED) {
+    SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which);
+    if (c == nullptr) return false;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+    if (pads_.count(id) != 0) {
+      SDL_GameControllerClose(c);  // announced twice: SDL counts the opens
+      return false;
+    }
+    pads_[id] = std::shared_ptr<void>(c, [](void* p) { SDL_GameControllerClose(static_cast<SDL_GameController*>(p)); });
+    return false;
+  }
+  if (e.type != SDL_CONTROLLERDEVICEREMOVED) return false;
+  pads_.erase(e.cdevice.which);
+  out = InputEvent{};
+  out.kind = InputEvent::Kind::PadGone;
+  out.pad = e.cdevice.which;
+  return true;
 }
 
 bool DesktopBackend::translate(const SDL_Event& e, InputEvent& out) const {
@@ -94,6 +123,27 @@ bool DesktopBackend::translate(const SDL_Event& e, InputEvent& out) const {
       out.key = VirtualKeyOf(e.key.keysym.sym);
       out.shift = ShiftStateOf(SDL_GetMouseState(nullptr, nullptr), e.key.keysym.mod);
       return out.key != 0 && e.key.repeat == 0;
+    case SDL_KEYUP:
+      out.kind = InputEvent::Kind::KeyUp;
+      out.key = VirtualKeyOf(e.key.keysym.sym);
+      return out.key != 0;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      out.kind = InputEvent::Kind::PadButton;
+      out.pad = e.cbutton.which;
+      out.padButton = PadButtonOf(e.cbutton.button);
+      out.down = e.type == SDL_CONTROLLERBUTTONDOWN;
+      return out.padButton != PadButton::Other;
+    case SDL_CONTROLLERAXISMOTION: {
+      if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) return false;
+      SDL_GameController* c = SDL_GameControllerFromInstanceID(e.caxis.which);
+      if (c == nullptr) return false;
+      out.kind = InputEvent::Kind::PadStick;
+      out.pad = e.caxis.which;
+      out.stickX = StickAxisOf(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX));
+      out.stickY = StickAxisOf(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
+      return true;
+    }
     default: return false;
   }
 }

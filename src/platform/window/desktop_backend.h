@@ -1,6 +1,8 @@
 #pragma once
 // The desktop's backend: SDL's window with its OpenGL context, its events, and frames paced to
 // the display.
+#include <map>
+#include <memory>
 #include <string>
 
 #include "platform/window/form_driver.h"
@@ -15,7 +17,7 @@ class DesktopBackend final : public WindowBackend {
   explicit DesktopBackend(const LineReporter& reporter) : reporter_(reporter), window_(reporter) {}
 
   bool Open() override;
-  void Close() override { window_.Close(); }
+  void Close() override;
   bool IsOpen() const override { return window_.IsOpen(); }
   int Scale() const override { return window_.Scale(); }
   void Dress(const TForm& form) override { window_.Dress(form); }
@@ -35,9 +37,12 @@ class DesktopBackend final : public WindowBackend {
   void mouse(TMouseAction action, TMouseButton button, TShiftState shift, int wx, int wy,
              InputEvent& out) const;
   void readRefreshRate();
+  // Gamepads plugged in before the game or during it; false for any other event.
+  bool padPlugged(const SDL_Event& e, InputEvent& out);
 
   const LineReporter& reporter_;
   GLWindow window_;
+  std::map<int, std::shared_ptr<void>> pads_;  // open game controllers by joystick instance
 
   // Pacing: frames wait for vsync where swapping blocks, otherwise a sleep holds them to the
   // display's refresh rate.

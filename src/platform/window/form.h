@@ -56,8 +56,15 @@ class TForm {
   virtual void FormDestroy() {}
   // The controls shown now (finger.h); none by default.
   virtual TapControls ControlsForFinger() const { return {}; }
+  // Where a crosshair may aim (crosshair.h), in client pixels: the whole client area by
+  // default.
+  virtual TapBox AimArea() const { return {0, 0, ClientWidth, ClientHeight}; }
+  // False while nothing on the field can be set off: the crosshair stands still and its press
+  // does nothing.
+  virtual bool AimOpen() const { return true; }
   // A key went down (repeats of a held key do not count). Key is the window system's
-  // virtual-key code: 'A'..'Z' for letters, '0'..'9' for digits, 8, 9, 13, 27, 32.
+  // virtual-key code: 'A'..'Z' for letters, '0'..'9' for digits, 8, 9, 13, 27, 32, and the
+  // arrows 37 (left), 38 (up), 39 (right), 40 (down).
   virtual void FormKeyDown(std::uint16_t /*Key*/, TShiftState /*Shift*/) {}
 
   // Asks the message loop to end after the current event.

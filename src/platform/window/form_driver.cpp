@@ -25,7 +25,9 @@ double NextTickDue(double due, double now, double interval) {
 
 FormDriver::FormDriver(TFormHost& app, WindowBackend& backend, FramePainter& painter,
                        const LineReporter& reporter)
-    : app_(app), backend_(backend), reporter_(reporter), painter_(painter) {}
+    : app_(app), backend_(backend), reporter_(reporter), painter_(painter) {
+  painter_.ShowCrosshair(&crosshair_);
+}
 
 bool FormDriver::Open() {
   if (backend_.IsOpen()) return true;
@@ -119,6 +121,8 @@ void FormDriver::Finish() {
   backend_.Close();
   shown_ = active_ = quit_ = pointerThere_ = false;
   finger_ = {};
+  crosshair_ = {};
+  quitHeld_.clear();
   timerDue_.clear();
 }
 
@@ -131,20 +135,29 @@ bool FormDriver::Take(const InputEvent& e) {
       if (f != nullptr) {
         const ClientPoint p = ToClientPixels(e.x, e.y, e.surfaceW, e.surfaceH, f->ClientWidth,
                                              f->ClientHeight);
-        if (e.touch)
+        if (e.touch) {
+          crosshair_.Hide();
           touch(e, p);
-        else
+        } else {
+          if (e.action == TMouseAction::maMove) crosshair_.Follow(p, f->AimArea());
           mouse(e.action, e.button, e.shift, p.x, p.y);
+        }
       }
       break;
     case InputEvent::Kind::Key:
-      if (f != nullptr) app_.Guard([&] { f->FormKeyDown(e.key, e.shift); });
-      break;
+    case InputEvent::Kind::KeyUp: key(e); break;
+    case InputEvent::Kind::PadButton:
+    case InputEvent::Kind::PadStick:
+    case InputEvent::Kind::PadGone: pad(e); break;
     case InputEvent::Kind::Focus:
-      if (e.gained)
+      if (e.gained) {
         activate();
-      else
+      } else {
         active_ = false;
+        // Let-goes that come while another window has the focus never arrive.
+        crosshair_.ReleaseAll();
+        quitHeld_.clear();
+      }
       break;
     case InputEvent::Kind::Quit: quit_ = true; break;
     case InputEvent::Kind::Resume: resume(); break;
@@ -193,6 +206,92 @@ void FormDriver::touch(const InputEvent& e, ClientPoint p) {
 // its full size from the first frame, as under a mouse already there.
 void FormDriver::pointerArrives() { mouse(TMouseAction::maMove, TMouseButton::mbLeft, 0, -1, -1); }
 
+// ---- the crosshair ------------------------------------------------------------------------
+
+// Every key still reaches the form as it always did; the crosshair's keys also aim.
+void FormDriver::key(const InputEvent& e) {
+  const bool down = e.kind == InputEvent::Kind::Key;
+  if (down) formKey(e.key, e.shift);
+  if (closing()) return;
+  aim(AimActionOfKey(e.key), 0, down);
+}
+
+// A pad's buttons aim, or stand for the keys of the bar's buttons: the form decides what they
+// do (a next level only once it is passed). Back quits only once held (stepAim).
+void FormDriver::pad(const InputEvent& e) {
+  const int source = e.pad + 1;  // 0 is the keyboard
+  switch (e.kind) {
+    case InputEvent::Kind::PadStick:
+      crosshair_.Stick(source, e.stickX, e.stickY);
+      return;
+    case InputEvent::Kind::PadGone:
+      crosshair_.Release(source);
+      quitHeld_.erase(e.pad);
+      return;
+    default: break;
+  }
+  switch (const AimAction action = AimActionOfPad(e.padButton)) {
+    case AimAction::Restart:
+      if (e.down) formKey('R', 0);
+      break;
+    case AimAction::NextLevel:
+      if (e.down) formKey('N', 0);
+      break;
+    case AimAction::Quit:
+      if (e.down)
+        quitHeld_.try_emplace(e.pad, 0.0);
+      else
+        quitHeld_.erase(e.pad);
+      break;
+    default: aim(action, source, e.down); break;
+  }
+}
+
+void FormDriver::aim(AimAction action, int source, bool down) {
+  if (action == AimAction::Press) {
+    if (down) press();
+    return;
+  }
+  crosshair_.Hold(source, action, down);
+}
+
+// A press where the crosshair aims, as a tap there: the pointer arrives, presses and lets go.
+// A hidden crosshair only shows first, so a stray Space sets nothing off out of sight.
+void FormDriver::press() {
+  TForm* f = app_.MainForm();
+  if (f == nullptr || f->viewer == nullptr || !f->AimOpen()) return;
+  if (!crosshair_.Visible()) {
+    crosshair_.Show(f->AimArea());
+    return;
+  }
+  // The crosshair is drawn in client pixels, so its reach is counted in them too.
+  const ClientPoint q = crosshair_.Target(*f->viewer, kFingerReach);
+  mouse(TMouseAction::maMove, TMouseButton::mbLeft, 0, q.x, q.y);
+  mouse(TMouseAction::maDown, TMouseButton::mbLeft, 0, q.x, q.y);
+  mouse(TMouseAction::maUp, TMouseButton::mbLeft, 0, q.x, q.y);
+}
+
+void FormDriver::formKey(std::uint16_t key, TShiftState shift) {
+  if (TForm* f = app_.MainForm()) app_.Guard([&] { f->FormKeyDown(key, shift); });
+}
+
+// By the frame clock's step: held keys move it smoothly whatever their repeat rate, and a held
+// Back quits after the same game time on any machine.
+void FormDriver::stepAim(double dt) {
+  TForm* f = app_.MainForm();
+  if (f == nullptr) return;
+  crosshair_.Step(dt, f->AimArea(), f->AimOpen());
+  for (auto& [pad, held] : quitHeld_) {
+    if (held < 0) continue;  // quit once; a new press is needed
+    held += dt;
+    if (held >= kPadQuitHold) {
+      held = -1;
+      formKey('Q', ssCtrl);
+      if (closing()) return;
+    }
+  }
+}
+
 // ---- timers -------------------------------------------------------------------------------
 
 void FormDriver::fireTimers() {
@@ -226,10 +325,15 @@ bool FormDriver::fireTimer(TTimer& t) {
 
 void FormDriver::stepClock() {
   TForm* f = app_.MainForm();
-  if (f == nullptr || f->frameClock == nullptr || !f->frameClock->Enabled()) return;
-  TGLCadencer* clock = f->frameClock;
-  // A frame that throws stops the clock until the window is activated again.
-  if (!app_.Guard([clock] { clock->Progress(); })) clock->SetEnabled(false);
+  if (f == nullptr) return;
+  double dt = 0;
+  if (TGLCadencer* clock = f->frameClock; clock != nullptr && clock->Enabled()) {
+    const double before = clock->CurrentTime();
+    // A frame that throws stops the clock until the window is activated again.
+    if (!app_.Guard([clock] { clock->Progress(); })) clock->SetEnabled(false);
+    dt = clock->CurrentTime() - before;
+  }
+  if (!closing()) stepAim(dt);
 }
 
 void FormDriver::draw() {

@@ -12,6 +12,7 @@
 
 #include "platform/system/report.h"
 #include "platform/window/components.h"
+#include "platform/window/crosshair.h"
 #include "platform/window/finger.h"
 #include "platform/window/form.h"
 #include "platform/window/frame_painter.h"
@@ -25,6 +26,10 @@ struct InputEvent {
   enum class Kind {
     Mouse,
     Key,
+    KeyUp,      // a key let go (the crosshair's keys move it while held)
+    PadButton,  // a gamepad's button pressed or let go
+    PadStick,   // a gamepad's left stick moved
+    PadGone,    // a gamepad unplugged: what it held is let go
     Focus,
     Quit,             // the window's close button, the session's quit
     Resume,           // after time that did not pass for the game (a hidden page shown again)
@@ -38,7 +43,12 @@ struct InputEvent {
   // the top-left corner of a surface surfaceW x surfaceH of those units; the driver brings
   // it to client pixels.
   double x = 0, y = 0, surfaceW = 0, surfaceH = 0;
-  std::uint16_t key = 0;  // Key: the virtual-key code (see TForm::FormKeyDown)
+  std::uint16_t key = 0;  // Key, KeyUp: the virtual-key code (see TForm::FormKeyDown)
+  int pad = 0;            // Pad*: the pad's own number, as long as it is plugged in
+  PadButton padButton = PadButton::Other;
+  bool down = false;  // PadButton: pressed, not let go
+  // PadStick: the left stick, each axis -1..1, right and down positive.
+  double stickX = 0, stickY = 0;
   bool gained = false;    // Focus
   bool touch = false;     // Mouse: made by a finger on a touch screen, not by a pointer
 };
@@ -133,6 +143,12 @@ class FormDriver final : public EventSink {
   void mouse(TMouseAction action, TMouseButton button, TShiftState shift, int x, int y);
   void touch(const InputEvent& e, ClientPoint p);
   void pointerArrives();
+  void key(const InputEvent& e);
+  void pad(const InputEvent& e);
+  void aim(AimAction action, int source, bool down);
+  void press();
+  void formKey(std::uint16_t key, TShiftState shift);
+  void stepAim(double dt);
   void fireTimers();
   bool fireTimer(TTimer& t);
   void stepClock();
@@ -147,6 +163,8 @@ class FormDriver final : public EventSink {
   bool quit_ = false;
   bool pointerThere_ = false;  // a move has reached the form
   FingerTrack finger_;
+  Crosshair crosshair_;
+  std::unordered_map<int, double> quitHeld_;  // pad -> seconds its Back button has been held
   std::unordered_map<const TTimer*, double> timerDue_;  // < 0: not running
 };
 

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/window/crosshair.h"
 #include "platform/window/form.h"
 
 namespace platform {
@@ -24,6 +25,7 @@ void FramePainter::Draw(int drawableW, int drawableH, bool finish) {
     r.BeginFrame(cw, ch, drawableW, drawableH, v != nullptr ? v->BackgroundColor : TColor4f{0, 0, 0, 1});
     if (v != nullptr && v->Scene != nullptr)
       r.DrawScene(*v->Scene, v->Camera != nullptr ? *v->Camera : fallbackCamera_, v->Width, v->Height);
+    if (crosshair_ != nullptr) crosshair_->Paint(r);
     panels_.Paint(r, f != nullptr ? f->panels : kNoPanels);
     r.EndFrame();
     if (finish) r.Finish();

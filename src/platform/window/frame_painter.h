@@ -10,6 +10,7 @@
 namespace platform {
 
 class TFormHost;
+class Crosshair;
 
 class FramePainter {
  public:
@@ -25,6 +26,8 @@ class FramePainter {
   // to present; finish waits for the GPU. An error is shown through the application and the
   // frame is dropped.
   void Draw(int drawableW, int drawableH, bool finish);
+  // Draws crosshair (kept by its owner) over the scene, under the panels, whenever it shows.
+  void ShowCrosshair(const Crosshair* crosshair) { crosshair_ = crosshair; }
   // The last frame drawn, RGBA 8-bit, rows top to bottom.
   TGLImage ReadPixels();
 
@@ -32,6 +35,7 @@ class FramePainter {
   TFormHost& app_;
   std::unique_ptr<Renderer> renderer_;
   SplashPanel panels_;
+  const Crosshair* crosshair_ = nullptr;
   TGLCamera fallbackCamera_;
 };
 

@@ -34,6 +34,14 @@ void chainballs_touch(int phase, int id, int mods, double x, double y, double w,
 // A key pressed (not a repeat), as KeyboardEvent's key and code; the page's Sound button is
 // the M key.
 void chainballs_key(const char* key, const char* code, int mods);
+// A key let go, as KeyboardEvent's key and code: the crosshair's keys move it while held.
+void chainballs_key_up(const char* key, const char* code);
+// A gamepad's state, as navigator.getGamepads() gives it where the page polls (once a frame):
+// `index` is Gamepad.index; `connected` 0 once it is gone (said once: what it held is let go);
+// bit i of `buttons` is buttons[i].pressed of the standard mapping (0 south, 3 north, 8 back,
+// 9 start, 12..15 the d-pad's up, down, left, right; others go unused); stickX and stickY are
+// axes[0] and axes[1], -1..1. Only changes count, so the same state every frame is cheap.
+void chainballs_pad(int index, int connected, unsigned buttons, double stickX, double stickY);
 // The page's window got (1) or lost (0) the focus.
 void chainballs_focus(int gained);
 // The page hidden (1) or shown again (0).

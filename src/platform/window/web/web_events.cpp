@@ -16,6 +16,7 @@ namespace platform::web {
 namespace {
 
 WebBackend* gListening = nullptr;
+PagePads gPads;
 
 TShiftState modifiers(int mods, unsigned buttons) {
   return ShiftStateOfDom((mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0, buttons);
@@ -32,6 +33,7 @@ void at(InputEvent& ev, double x, double y, double w, double h) {
 }  // namespace
 
 void WebBackend::listen(bool on) {
+  gPads = PagePads{};  // a new game hears every pad afresh
   if (on) {
     gListening = this;
   } else if (gListening == this) {
@@ -43,6 +45,7 @@ void WebBackend::listen(bool on) {
 
 using platform::web::at;
 using platform::web::gListening;
+using platform::web::gPads;
 
 extern "C" {
 
@@ -85,6 +88,23 @@ EMSCRIPTEN_KEEPALIVE void chainballs_key(const char* key, const char* code, int 
   ev.key = vk;
   ev.shift = platform::web::modifiers(mods, 0);
   gListening->Queue(ev);
+}
+
+EMSCRIPTEN_KEEPALIVE void chainballs_key_up(const char* key, const char* code) {
+  if (gListening == nullptr) return;
+  const std::uint16_t vk = platform::web::VirtualKeyOfDom(key, code);
+  if (vk == 0) return;
+  platform::InputEvent ev;
+  ev.kind = platform::InputEvent::Kind::KeyUp;
+  ev.key = vk;
+  gListening->Queue(ev);
+}
+
+EMSCRIPTEN_KEEPALIVE void chainballs_pad(int index, int connected, unsigned buttons, double stickX,
+                                         double stickY) {
+  if (gListening == nullptr) return;
+  for (const platform::InputEvent& ev : gPads.Take(index, connected != 0, buttons, stickX, stickY))
+    gListening->Queue(ev);
 }
 
 EMSCRIPTEN_KEEPALIVE void chainballs_focus(int gained) {

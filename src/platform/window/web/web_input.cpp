@@ -30,7 +30,8 @@ namespace {
 constexpr struct {
   const char* name;
   std::uint16_t vk;
-} kNamed[] = {{"Backspace", 8}, {"Tab", 9}, {"Enter", 13}, {"Escape", 27}, {" ", 32}};
+} kNamed[] = {{"Backspace", 8},  {"Tab", 9},         {"Enter", 13},        {"Escape", 27},       {" ", 32},
+              {"ArrowLeft", 37}, {"ArrowUp", 38}, {"ArrowRight", 39}, {"ArrowDown", 40}};
 
 }  // namespace
 
@@ -95,6 +96,54 @@ std::optional<TMouseAction> PlayingFinger::Take(Phase phase, int id) {
   if (phase == Phase::Move) return TMouseAction::maMove;
   id_ = -1;
   return TMouseAction::maUp;
+}
+
+PadButton PadButtonOfStandard(int index) {
+  switch (index) {
+    case 0: return PadButton::South;
+    case 1: return PadButton::East;
+    case 2: return PadButton::West;
+    case 3: return PadButton::North;
+    case 8: return PadButton::Back;
+    case 9: return PadButton::Start;
+    case 12: return PadButton::Up;
+    case 13: return PadButton::Down;
+    case 14: return PadButton::Left;
+    case 15: return PadButton::Right;
+    default: return PadButton::Other;
+  }
+}
+
+std::vector<InputEvent> PagePads::Take(int index, bool connected, unsigned buttons, double stickX, double stickY) {
+  std::vector<InputEvent> out;
+  InputEvent e;
+  e.pad = index;
+  const auto known = pads_.find(index);
+  if (!connected) {
+    if (known == pads_.end()) return out;
+    pads_.erase(known);
+    e.kind = InputEvent::Kind::PadGone;
+    out.push_back(e);
+    return out;
+  }
+  State& was = pads_[index];
+  const unsigned changed = buttons ^ was.buttons;
+  e.kind = InputEvent::Kind::PadButton;
+  for (int i = 0; i < 32; ++i) {
+    const unsigned bit = 1u << i;
+    if ((changed & bit) == 0 || PadButtonOfStandard(i) == PadButton::Other) continue;
+    e.padButton = PadButtonOfStandard(i);
+    e.down = (buttons & bit) != 0;
+    out.push_back(e);
+  }
+  if (stickX != was.stickX || stickY != was.stickY) {
+    e.kind = InputEvent::Kind::PadStick;
+    e.stickX = stickX;
+    e.stickY = stickY;
+    out.push_back(e);
+  }
+  was = {buttons, stickX, stickY};
+  return out;
 }
 
 int PageScale(int asked, int bufferW, int clientW) {

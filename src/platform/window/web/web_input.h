@@ -2,10 +2,13 @@
 // The browser's input in the toolkit's terms: plain functions of the DOM event's fields, so
 // they are tested natively like any other code.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/window/components.h"
+#include "platform/window/form_driver.h"
 
 namespace platform::web {
 
@@ -17,7 +20,8 @@ inline constexpr int kMaxWebScale = 2;
 TMouseButton MouseButtonOfDom(int button);
 
 // KeyboardEvent.key, else KeyboardEvent.code (a letter key on a non-Latin layout), to the
-// virtual-key code forms get: 'A'..'Z', '0'..'9', 8, 9, 13, 27, 32; 0 for any other key.
+// virtual-key code forms get, as the desktop maps the same keys: 'A'..'Z', '0'..'9', 8, 9, 13,
+// 27, 32 and the arrows 37..40; 0 for any other key.
 std::uint16_t VirtualKeyOfDom(const char* key, const char* code);
 
 // Every KeyboardEvent.key, then every KeyboardEvent.code, that VirtualKeyOfDom maps, each
@@ -51,6 +55,26 @@ struct CanvasBuffer {
   // ratio not above 0) changes nothing.
   bool Follow(double cssW, double cssH, double ratio);
   int width = 0, height = 0;
+};
+
+// A standard-mapping gamepad's button (Gamepad.buttons[index]) by its place on the pad.
+PadButton PadButtonOfStandard(int index);
+
+// The Gamepad API has no events for a pad's buttons or sticks: the page polls each pad and
+// hands over its state, and this says what changed since the last poll, in the events the
+// desktop's pads give.
+class PagePads {
+ public:
+  // Pad `index` (Gamepad.index) as polled: connected or not, bit i of buttons for
+  // buttons[i].pressed, the left stick (axes[0], axes[1], -1..1, right and down positive).
+  std::vector<InputEvent> Take(int index, bool connected, unsigned buttons, double stickX, double stickY);
+
+ private:
+  struct State {
+    unsigned buttons = 0;
+    double stickX = 0, stickY = 0;
+  };
+  std::map<int, State> pads_;
 };
 
 // The display scale (which pictures and font atlas the game uses) for a canvas whose drawing

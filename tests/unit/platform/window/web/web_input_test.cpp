@@ -31,7 +31,12 @@ TEST(WebInputTest, KeysByWhatTheKeyWritesElseWhereItSits) {
       {"щ", "KeyO", 'O'},
       {"Shift", "ShiftLeft", 0},
       {"F1", "F1", 0},
-      {"ArrowUp", "ArrowUp", 0},
+      {"ArrowLeft", "ArrowLeft", 37},  // the arrows as the desktop maps them
+      {"ArrowUp", "ArrowUp", 38},
+      {"ArrowRight", "ArrowRight", 39},
+      {"ArrowDown", "ArrowDown", 40},
+      {"Left", "ArrowLeft", 0},  // the old name is no key of the game
+      {"w", "KeyW", 'W'},
       {"!", "Digit1", '1'},
       {"", "", 0},
       {"m", nullptr, 'M'},
@@ -57,7 +62,7 @@ TEST(WebInputTest, TheKeysThePageKeepsAreTheKeysThatMap) {
     return list.find("\n" + name + "\n") != std::string::npos;
   };
   std::vector<std::string> candidates = {"Backspace", "Tab",     "Enter", "Escape", "Shift", "F1",
-                                         "F5",        "ArrowUp", "Space", "Delete", "Dead",  "Unidentified",
+                                         "F5",        "ArrowUp", "ArrowLeft", "ArrowRight", "ArrowDown", "Space", "Delete", "Dead",  "Unidentified",
                                          "",          "ь",       "KeyAB", "Digit10"};
   for (int c = 32; c < 127; ++c) candidates.emplace_back(1, static_cast<char>(c));
   for (char c = 'A'; c <= 'Z'; ++c) candidates.push_back(std::string("Key") + c);
@@ -67,6 +72,49 @@ TEST(WebInputTest, TheKeysThePageKeepsAreTheKeysThatMap) {
     EXPECT_EQ(listed("\n" + codes, name), VirtualKeyOfDom(nullptr, name.c_str()) != 0)
         << "code '" << name << "'";
   }
+}
+
+// A polled pad's state to the changes since the last poll: each button pressed or let go,
+// the stick when it moved, and a pad gone once.
+TEST(WebInputTest, GamepadPollsBecomeTheChangesSinceTheLastPoll) {
+  const auto says = [](const std::vector<InputEvent>& events) {
+    std::string out;
+    for (const InputEvent& e : events) {
+      out += std::to_string(e.pad) + ":";
+      switch (e.kind) {
+        case InputEvent::Kind::PadButton:
+          out += std::to_string(static_cast<int>(e.padButton)) + (e.down ? " down " : " up ");
+          break;
+        case InputEvent::Kind::PadStick:
+          out += "stick " + std::to_string(e.stickX).substr(0, 4) + "," + std::to_string(e.stickY).substr(0, 4) + " ";
+          break;
+        case InputEvent::Kind::PadGone: out += "gone "; break;
+        default: out += "? "; break;
+      }
+    }
+    return out;
+  };
+  const auto n = [](PadButton b) { return std::to_string(static_cast<int>(b)); };
+  constexpr unsigned kSouth = 1u << 0, kNorth = 1u << 3, kBack = 1u << 8, kStart = 1u << 9, kUp = 1u << 12,
+                     kDown = 1u << 13, kLeft = 1u << 14, kRight = 1u << 15, kTrigger = 1u << 6;
+  PagePads pads;
+  EXPECT_EQ(says(pads.Take(0, true, 0, 0, 0)), "") << "a pad at rest says nothing";
+  EXPECT_EQ(says(pads.Take(0, true, kSouth | kRight, 0, 0)), "0:" + n(PadButton::South) + " down 0:" +
+                                                                 n(PadButton::Right) + " down ");
+  EXPECT_EQ(says(pads.Take(0, true, kSouth | kRight, 0, 0)), "") << "held: no news";
+  EXPECT_EQ(says(pads.Take(0, true, kRight, 0, 0)), "0:" + n(PadButton::South) + " up ");
+  EXPECT_EQ(says(pads.Take(0, true, kRight | kTrigger, 0.5, -1)), "0:stick 0.50,-1.0 ") << "a trigger is no button of the game's";
+  EXPECT_EQ(says(pads.Take(2, true, kNorth | kBack | kStart | kUp | kDown | kLeft, 0, 0)),
+            "2:" + n(PadButton::North) + " down 2:" + n(PadButton::Back) + " down 2:" + n(PadButton::Start) +
+                " down 2:" + n(PadButton::Up) + " down 2:" + n(PadButton::Down) + " down 2:" + n(PadButton::Left) +
+                " down ")
+      << "a second pad, its buttons in the mapping's order";
+  EXPECT_EQ(says(pads.Take(0, false, 0, 0, 0)), "0:gone ");
+  EXPECT_EQ(says(pads.Take(0, false, 0, 0, 0)), "") << "gone once";
+  EXPECT_EQ(says(pads.Take(0, true, kRight, 0, 0)), "0:" + n(PadButton::Right) + " down ") << "back: afresh";
+  EXPECT_EQ(PadButtonOfStandard(1), PadButton::East);
+  EXPECT_EQ(PadButtonOfStandard(2), PadButton::West);
+  EXPECT_EQ(PadButtonOfStandard(16), PadButton::Other);
 }
 
 TEST(WebInputTest, MouseButtonsAndModifiers) {
