@@ -1,8 +1,7 @@
-// The page's events, handed in by the page's script (platform/system/web/page.h) wherever the program runs, on
-// the page's thread or in a worker: input queued as it comes, handed to the driver by the
-// loop between frames as the desktop's message loop does; the page's visibility and the WebGL
-// context's loss and return. Before the game's backend is open, or after it closed, they go
-// nowhere.
+// The page's events, handed in by the page's script (platform/system/web/page.h) wherever the program runs,
+// on the page's thread or in a worker: input queued as it comes, handed to the driver by the loop between
+// frames as the desktop's message loop does; the page's visibility and the WebGL context's loss and return.
+// Before the game's backend is open, or after it closed, they go nowhere.
 #include <emscripten/emscripten.h>
 
 #include <string>
