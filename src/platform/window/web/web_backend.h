@@ -33,7 +33,7 @@ class WebBackend final : public WindowBackend {
   void ShowError(const std::string& message) override { reporter_.Report(message); }
   const char* GraphicsName() const override { return "WebGL 2"; }
   void Poll(EventSink& sink) override;
-  void Run(const std::function<bool()>& tick) override;
+  void Run(const std::function<PassResult()>& pass) override;
 
   // From the page's events (web_events.cpp): handed on at the next pass.
   void Queue(const InputEvent& e) { queue_.push_back(e); }
@@ -55,7 +55,7 @@ class WebBackend final : public WindowBackend {
   CanvasBuffer buffer_;
   PlayingFinger finger_;
   std::deque<InputEvent> queue_;
-  std::function<bool()> tick_;
+  std::function<PassResult()> tick_;
   bool running_ = false, hidden_ = false, lost_ = false;
   bool shown_ = false;  // the page knows the first frame is on the screen
   // Time spent inside the loop per frame, for the page's figures.
