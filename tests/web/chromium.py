@@ -146,6 +146,14 @@ def serve(folder):
         yield site.base
 
 
+def headless_env():
+    """The environment a headless browser starts with: no DISPLAY. Where DISPLAY names an X server
+    that has gone (a closed remote login, a test's stopped Xvfb) chromium loses WebGL."""
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    return env
+
+
 class Browser:
     """One headless chromium with a fresh profile. pixel_ratio forces devicePixelRatio; flags are
     added to the usual ones."""
@@ -159,7 +167,8 @@ class Browser:
             options.add_argument(flag)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         try:
-            self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+            self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver", env=headless_env()),
+                                           options=options)
         except Exception:
             shutil.rmtree(self.profile, ignore_errors=True)
             raise

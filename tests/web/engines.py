@@ -182,8 +182,17 @@ class WebKit(_Shared):
         options = Options()
         options.binary_location = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
         options.add_argument("--automation")
-        os.environ["DISPLAY"] = display  # the driver starts the browser with its own environment
-        self.driver = webdriver.WebKitGTK(executable_path="/usr/bin/WebKitWebDriver", options=options)
+        # The driver starts the browser with its own environment, which is this process's while
+        # it starts: the display is lent for that alone, so that no later browser finds it gone.
+        before = os.environ.get("DISPLAY")
+        os.environ["DISPLAY"] = display
+        try:
+            self.driver = webdriver.WebKitGTK(executable_path="/usr/bin/WebKitWebDriver", options=options)
+        finally:
+            if before is None:
+                os.environ.pop("DISPLAY", None)
+            else:
+                os.environ["DISPLAY"] = before
         self.version = self.driver.capabilities.get("browserVersion")
         try:
             self.phone(width, height, None)

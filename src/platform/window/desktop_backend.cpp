@@ -44,10 +44,16 @@ void DesktopBackend::ShowError(const std::string& message) {
   ShowErrorBox(reporter_.Program(), WrapForBox(message), window_.Handle());
 }
 
-// Where swapping waits for the display, it paces the passes; elsewhere a sleep does.
-void DesktopBackend::Run(const std::function<bool()>& tick) {
+// Where swapping waits for the display, it paces the passes; elsewhere a sleep does. While
+// nobody sees the window the loop sleeps in the window system's wait until it has news.
+void DesktopBackend::Run(const std::function<PassResult()>& pass) {
   double nextFrame = hiresSeconds();
-  while (tick()) {
+  for (PassResult p = pass(); p != PassResult::Ended; p = pass()) {
+    if (p == PassResult::Resting) {
+      if (window_.VideoStarted()) SDL_WaitEvent(nullptr);  // leaves the event for the next pass
+      nextFrame = hiresSeconds();
+      continue;
+    }
     if (swapBlocks_) continue;
     const double now = hiresSeconds();
     nextFrame += period_;
@@ -97,14 +103,13 @@ bool DesktopBackend::translate(const SDL_Event& e, InputEvent& out) const {
     case SDL_QUIT: out.kind = InputEvent::Kind::Quit; return true;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
           out.kind = InputEvent::Kind::Focus;
           out.gained = e.window.event != SDL_WINDOWEVENT_FOCUS_LOST;
           return true;
         case SDL_WINDOWEVENT_CLOSE: out.kind = InputEvent::Kind::Quit; return true;
-        default: return false;
+        default: return sight(e.window.event, out);
       }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -144,6 +149,19 @@ bool DesktopBackend::translate(const SDL_Event& e, InputEvent& out) const {
       out.stickY = StickAxisOf(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
       return true;
     }
+    default: return false;
+  }
+}
+
+// X11 tells an unmap as hidden and minimised, a map as shown and restored. A maximised window
+// is out of the minimised state as well. SDL 2 reports no window covered by others.
+bool DesktopBackend::sight(std::uint8_t windowEvent, InputEvent& out) {
+  switch (windowEvent) {
+    case SDL_WINDOWEVENT_HIDDEN: out.kind = InputEvent::Kind::Hidden; return true;
+    case SDL_WINDOWEVENT_SHOWN: out.kind = InputEvent::Kind::Shown; return true;
+    case SDL_WINDOWEVENT_MINIMIZED: out.kind = InputEvent::Kind::Minimised; return true;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: out.kind = InputEvent::Kind::Restored; return true;
     default: return false;
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop's backend: SDL's window with its OpenGL context, its events, and frames paced to
 // the display.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,11 +30,13 @@ class DesktopBackend final : public WindowBackend {
   void ShowError(const std::string& message) override;
   const char* GraphicsName() const override { return "OpenGL 3.3"; }
   void Poll(EventSink& sink) override;
-  void Run(const std::function<bool()>& tick) override;
+  void Run(const std::function<PassResult()>& pass) override;
 
  private:
   // The event in the driver's terms; false for one the game does not take.
   bool translate(const SDL_Event& e, InputEvent& out) const;
+  // Whether the window can be seen; false for a window event of another kind.
+  static bool sight(std::uint8_t windowEvent, InputEvent& out);
   void mouse(TMouseAction action, TMouseButton button, TShiftState shift, int wx, int wy,
              InputEvent& out) const;
   void readRefreshRate();

@@ -86,6 +86,15 @@ void FormDriver::resume() {
     if (due >= 0) due = now + std::max(1u, timer->Interval) / 1000.0;
 }
 
+// Out of sight the game rests; back in sight it goes on from where it was, the time away
+// passing for it no more than for a pause.
+void FormDriver::sight(bool hidden, bool minimised) {
+  const bool wasResting = Resting();
+  hidden_ = hidden;
+  minimised_ = minimised;
+  if (wasResting && !Resting()) resume();
+}
+
 // ---- the loop -----------------------------------------------------------------------------
 
 bool FormDriver::Tick() {
@@ -93,6 +102,7 @@ bool FormDriver::Tick() {
   if (!shown_) show();
   backend_.Poll(*this);
   if (closing()) return false;
+  if (Resting()) return true;  // nobody looks: no timer, no step, no frame
   fireTimers();
   if (closing()) return false;
   stepClock();
@@ -109,17 +119,17 @@ void FormDriver::Run() {
 }
 
 // One pass for the backend's loop; the last one ends the form.
-bool FormDriver::pass() {
-  if (Tick()) return true;
+PassResult FormDriver::pass() {
+  if (Tick()) return Resting() ? PassResult::Resting : PassResult::Drawn;
   Finish();
-  return false;
+  return PassResult::Ended;
 }
 
 void FormDriver::Finish() {
   app_.DestroyMainForm();
   painter_.Detach();
   backend_.Close();
-  shown_ = active_ = quit_ = pointerThere_ = false;
+  shown_ = active_ = quit_ = pointerThere_ = hidden_ = minimised_ = false;
   finger_ = {};
   crosshair_ = {};
   quitHeld_.clear();
@@ -161,6 +171,13 @@ bool FormDriver::Take(const InputEvent& e) {
       break;
     case InputEvent::Kind::Quit: quit_ = true; break;
     case InputEvent::Kind::Resume: resume(); break;
+    case InputEvent::Kind::Hidden: sight(true, minimised_); break;
+    case InputEvent::Kind::Shown:
+      sight(false, minimised_);
+      activate();
+      break;
+    case InputEvent::Kind::Minimised: sight(hidden_, true); break;
+    case InputEvent::Kind::Restored: sight(hidden_, false); break;
     // The renderer's objects are let go while every GL call is a no-op, and made again from
     // the materials' pixels when the context is back.
     case InputEvent::Kind::ContextLost: painter_.Detach(); break;

@@ -31,8 +31,14 @@ struct InputEvent {
     PadStick,   // a gamepad's left stick moved
     PadGone,    // a gamepad unplugged: what it held is let go
     Focus,
-    Quit,             // the window's close button, the session's quit
-    Resume,           // after time that did not pass for the game (a hidden page shown again)
+    Quit,    // the window's close button, the session's quit
+    Resume,  // after time that did not pass for the game (a hidden page shown again)
+    // Whether anybody can see the window, as the window system tells it. Unmapped (another
+    // workspace) and minimised are told apart: each ends by its own news, in either order.
+    Hidden,           // unmapped
+    Shown,            // mapped again (and activated, as a window brought back is)
+    Minimised,        // iconified
+    Restored,         // out of the minimised state
     ContextLost,      // the GPU took the context: what the renderer held there is gone
     ContextRestored,  // the context is back and current
   } kind = Kind::Mouse;
@@ -73,6 +79,11 @@ ClientPoint ToClientPixels(double x, double y, double surfaceW, double surfaceH,
 // after now. Missed ticks merge into the one that fired, as the system timer does.
 double NextTickDue(double due, double now, double interval);
 
+// What a pass of the loop came to, for the backend's loop to time the next: a frame drawn (the
+// next one waits for the display), nobody looking (the next waits for the window system's
+// news), or the end.
+enum class PassResult { Drawn, Resting, Ended };
+
 // Where and when: what differs between platforms.
 class WindowBackend {
  public:
@@ -101,8 +112,9 @@ class WindowBackend {
   virtual const char* GraphicsName() const = 0;
   // Hands every pending event to sink, until it says the form is closing.
   virtual void Poll(EventSink& sink) = 0;
-  // Calls tick once a frame until it returns false. The browser's never returns.
-  virtual void Run(const std::function<bool()>& tick) = 0;
+  // Calls pass once a frame until it says Ended; after a Resting one, not before the window
+  // system has news. The browser's never returns.
+  virtual void Run(const std::function<PassResult()>& pass) = 0;
   // The page that shows the game beside its window; null where there is none (the desktop).
   virtual GamePage* Page() { return nullptr; }
 };
@@ -122,8 +134,11 @@ class FormDriver final : public EventSink {
 
   // One pass of the loop: the first shows the window; then the backend's events, the due
   // timers, the frame clock's step and a frame painted and presented, stopping as soon as
-  // the form is closing. False when the form is closing (or there is none, or no window).
+  // the form is closing. While nobody sees the window the events alone: nothing steps and
+  // nothing is drawn. False when the form is closing (or there is none, or no window).
   bool Tick();
+  // Nobody sees the window (unmapped or minimised): passes rest.
+  bool Resting() const { return hidden_ || minimised_; }
   // Passes until the form closes, then Finish. The browser's loop never comes back here.
   void Run();
   // The form goes (destroy handler first), then the renderer while its context lives, then
@@ -134,8 +149,9 @@ class FormDriver final : public EventSink {
 
  private:
   bool closing() const;
-  bool pass();
+  PassResult pass();
   void show();
+  void sight(bool hidden, bool minimised);
   void activate();
   bool attachRenderer();
   void resume();
@@ -162,6 +178,7 @@ class FormDriver final : public EventSink {
   bool active_ = false;
   bool quit_ = false;
   bool pointerThere_ = false;  // a move has reached the form
+  bool hidden_ = false, minimised_ = false;
   FingerTrack finger_;
   Crosshair crosshair_;
   std::unordered_map<int, double> quitHeld_;  // pad -> seconds its Back button has been held

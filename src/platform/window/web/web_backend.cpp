@@ -99,10 +99,10 @@ void WebBackend::Poll(EventSink& sink) {
 
 // Hands the loop to the browser's frames and does not return: main's locals, this
 // application among them, stay alive while the page runs.
-void WebBackend::Run(const std::function<bool()>& tick) {
+void WebBackend::Run(const std::function<PassResult()>& pass) {
   if (running_) return;
   running_ = true;
-  tick_ = tick;
+  tick_ = pass;
   emscripten_set_main_loop_arg(&WebBackend::iterate, this, 0, 1);
 }
 
@@ -115,7 +115,7 @@ void WebBackend::iterate(void* self) {
   const double start = hiresSeconds();
   b->followCanvas();
   // While the context is lost the game goes on undrawn.
-  if (!b->tick_()) {
+  if (b->tick_() == PassResult::Ended) {
     page::Tell("ended");  // the exit button: the page says how to play again
     return;
   }

@@ -33,7 +33,7 @@ class WebBackend final : public WindowBackend, public GamePage {
   void ShowError(const std::string& message) override { reporter_.Report(message); }
   const char* GraphicsName() const override { return "WebGL 2"; }
   void Poll(EventSink& sink) override;
-  void Run(const std::function<bool()>& tick) override;
+  void Run(const std::function<PassResult()>& pass) override;
   GamePage* Page() override { return this; }
 
   // What the game tells the page: only a change crosses to it.
@@ -61,7 +61,7 @@ class WebBackend final : public WindowBackend, public GamePage {
   CanvasBuffer buffer_;
   PlayingFinger finger_;
   std::deque<InputEvent> queue_;
-  std::function<bool()> tick_;
+  std::function<PassResult()> tick_;
   bool running_ = false, hidden_ = false, lost_ = false;
   bool shown_ = false;  // the page knows the first frame is on the screen
   std::string score_;   // as the page last heard them

@@ -1,11 +1,15 @@
 // The form's driver through a backend with no window and no GL: one pass of the loop in its
-// order, positions to client pixels, what closing stops, and the end. Also when the form's
-// timer ticks next: on time it keeps its cadence, after a stall it merges the missed ticks
-// into the one that fired and waits a full interval.
+// order, positions to client pixels, what closing stops, and the end; a window nobody sees
+// rests and comes back as it was. Also when the form's timer ticks next: on time it keeps its
+// cadence, after a stall it merges the missed ticks into the one that fired and waits a full
+// interval.
 #include "platform/window/form_driver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -210,6 +214,108 @@ TEST_F(FormDriverLoopTest, AVisiblePanelTakesTheMouseAndFocusComesBackAsActivati
   backend.events = {gained, lost, gained};
   EXPECT_TRUE(driver.Tick());
   EXPECT_EQ(log, (std::vector<std::string>{"activate", "clock", "present"})) << "active already, then again";
+}
+
+const char* sightName(InputEvent::Kind kind) {
+  switch (kind) {
+    case InputEvent::Kind::Hidden: return "hidden ";
+    case InputEvent::Kind::Shown: return "shown ";
+    case InputEvent::Kind::Minimised: return "minimised ";
+    case InputEvent::Kind::Restored: return "restored ";
+    default: return "? ";
+  }
+}
+
+// Unmapped and minimised each end by their own news, in whatever order the window system sends
+// them (X11: an unmap comes as hidden then minimised, a map as shown then restored): the game
+// rests while either holds. A resting pass takes the events, and nothing else happens.
+TEST(FormDriverSightTest, APassRestsWhileTheWindowIsHiddenOrMinimised) {
+  using K = InputEvent::Kind;
+  const K kAway[] = {K::Hidden, K::Minimised};
+  const struct {
+    std::initializer_list<K> news;
+    bool rests;
+  } cases[] = {
+      {{}, false},
+      {{K::Shown}, false},  // shown at the start
+      {{K::Hidden}, true},  // another workspace
+      {{K::Hidden, K::Shown}, false},
+      {{K::Minimised}, true},  // a window system that minimises without unmapping
+      {{K::Minimised, K::Restored}, false},
+      {{K::Hidden, K::Minimised}, true},               // minimised on X11
+      {{K::Hidden, K::Minimised, K::Shown}, true},     // mapped, but still minimised
+      {{K::Hidden, K::Minimised, K::Restored}, true},  // restored, but not mapped yet
+      {{K::Hidden, K::Minimised, K::Shown, K::Restored}, false},
+      {{K::Hidden, K::Minimised, K::Restored, K::Shown}, false},
+      {{K::Restored, K::Hidden}, true},
+      {{K::Shown, K::Minimised}, true},
+      {{K::Hidden, K::Shown, K::Hidden}, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> log;
+    test::NullBackend backend{log};
+    LineReporter reporter{"chainballs"};
+    Host host;
+    host.form = std::make_unique<LoggingForm>(log);
+    FramePainter painter{host};
+    FormDriver driver{host, backend, painter, reporter};
+    ASSERT_TRUE(driver.Tick());
+    log.clear();
+    for (K kind : c.news) backend.events.push_back(news(kind));
+    backend.events.push_back(key('A'));
+    letTimerFallDue();
+    EXPECT_TRUE(driver.Tick());
+    std::string row;
+    for (K kind : c.news) row += sightName(kind);
+    EXPECT_EQ(driver.Resting(), c.rests) << row;
+    // Back from a rest the timer counts a full interval from then: it is not due in this pass.
+    const bool away = std::find_first_of(c.news.begin(), c.news.end(), std::begin(kAway), std::end(kAway)) !=
+                      c.news.end();
+    if (c.rests)
+      EXPECT_EQ(log, (std::vector<std::string>{"key A"})) << row;
+    else if (away)
+      EXPECT_EQ(log, (std::vector<std::string>{"key A", "clock", "present"})) << row;
+    else
+      EXPECT_EQ(log, (std::vector<std::string>{"key A", "timer", "clock", "present"})) << row;
+  }
+}
+
+// The time out of sight does not pass for the game: the first step after the window comes back
+// is the time since, not the frame clock's longest step.
+TEST_F(FormDriverLoopTest, TheTimeOutOfSightDoesNotPassForTheGame) {
+  double now = 0;
+  form->clock.SetClock([&now] { return now; });
+  std::vector<double> steps;
+  form->clock.OnProgress = [&steps](double delta, double) { steps.push_back(delta); };
+  form->timer.Enabled = false;
+  ASSERT_TRUE(driver.Tick());  // activated: the clock counts from 0
+  now = 0.05;
+  ASSERT_TRUE(driver.Tick());
+  backend.events = {news(InputEvent::Kind::Hidden), news(InputEvent::Kind::Minimised)};
+  now = 1;
+  ASSERT_TRUE(driver.Tick());
+  now = 30;
+  ASSERT_TRUE(driver.Tick());
+  backend.events = {news(InputEvent::Kind::Shown), news(InputEvent::Kind::Restored)};
+  ASSERT_TRUE(driver.Tick());
+  now = 30.02;
+  ASSERT_TRUE(driver.Tick());
+  ASSERT_EQ(steps.size(), 4u);
+  EXPECT_DOUBLE_EQ(steps[0], 0);
+  EXPECT_DOUBLE_EQ(steps[1], 0.05);
+  EXPECT_DOUBLE_EQ(steps[2], 0) << "back in sight: the step counts from then";
+  EXPECT_NEAR(steps[3], 0.02, 1e-9);
+}
+
+// The backend's loop is told when a pass rested, so that it waits for the window system's news
+// rather than for the display; the news wakes it, and a window shown again draws.
+TEST_F(FormDriverLoopTest, TheLoopWaitsForNewsWhileNobodyLooks) {
+  form->timer.Enabled = false;
+  backend.events = {news(InputEvent::Kind::Hidden)};
+  backend.news = {{key('A')}, {news(InputEvent::Kind::Shown)}, {key('Q')}};
+  driver.Run();
+  EXPECT_EQ(log, (std::vector<std::string>{"activate", "wait", "key A", "wait", "clock", "present", "key Q",
+                                           "destroy"}));
 }
 
 }  // namespace

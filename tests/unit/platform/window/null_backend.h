@@ -16,6 +16,9 @@ class NullBackend final : public WindowBackend {
   explicit NullBackend(std::vector<std::string>& log) : log_(log) {}
 
   std::deque<InputEvent> events;  // handed on at the next poll
+  // What the window system has next for Run: each pass after the first brings the next batch
+  // (after a resting one, the news that ends the wait). With none left, Run ends there.
+  std::deque<std::vector<InputEvent>> news;
   int shows = 0, closes = 0, passes = 0;
   bool hovers = true;  // a mouse; false: a touch screen alone
 
@@ -43,8 +46,14 @@ class NullBackend final : public WindowBackend {
       if (!sink.Take(e)) return;
     }
   }
-  void Run(const std::function<bool()>& tick) override {
-    while (tick()) ++passes;
+  void Run(const std::function<PassResult()>& pass) override {
+    for (PassResult p = pass(); p != PassResult::Ended; p = pass()) {
+      ++passes;
+      if (p == PassResult::Resting) log_.push_back("wait");
+      if (news.empty()) return;
+      events.insert(events.end(), news.front().begin(), news.front().end());
+      news.pop_front();
+    }
   }
 
  private:
