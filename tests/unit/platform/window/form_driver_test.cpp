@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
@@ -233,7 +232,7 @@ TEST(FormDriverSightTest, APassRestsWhileTheWindowIsHiddenOrMinimised) {
   using K = InputEvent::Kind;
   const K kAway[] = {K::Hidden, K::Minimised};
   const struct {
-    std::initializer_list<K> news;
+    std::vector<K> news;
     bool rests;
   } cases[] = {
       {{}, false},
