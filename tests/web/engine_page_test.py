@@ -2,8 +2,8 @@
 """The game page in another engine than Chromium (firefox: Firefox ESR; webkit: WebKitGTK), one
 page run: the field shows the first level's balls apart; on a phone-sized page a tap sets one
 off (a click where the engine has no touch); back on the desktop-sized page a click on restart
-restarts and a click sets a ball off; the mute button and the M key each turn the sound over;
-no console error. Prints the first-frame time, the frame figures and which engine played.
+restarts and a click sets a ball off; the tune plays once touched, the mute button and the M key
+each turn it over, and it is held still while the page is hidden; no console error. Prints the first-frame time, the frame figures and which engine played.
 Usage: engine_page_test.py firefox|webkit <build/web folder> [<folder for screenshots>]"""
 import math
 import os
@@ -47,7 +47,33 @@ def look_for_balls(browser, enough, timeout):
 
 def mute_state(browser):
     return browser.script("var m = document.getElementById('mute');"
-                          "return [m.textContent.trim(), m.getAttribute('aria-pressed')];")
+                          "return [m.textContent.trim(), m.getAttribute('aria-pressed'),"
+                          "        chainballsPage.sound() ? chainballsPage.sound().gain : null];")
+
+
+# The page hidden, or shown again, as the browser says it (WebDriver has no way to hide a page
+# in every engine): document.hidden and its event.
+HIDE = ("Object.defineProperty(document, 'hidden', {configurable: true, get: () => arguments[0]});"
+        "document.dispatchEvent(new Event('visibilitychange'));")
+AUDIO_STATE = "var s = chainballsPage.sound(); return s && [s.held, s.state];"
+
+
+def check_pause(browser, checks):
+    """Hidden, the game holds the tune still and the page suspends its audio context; shown
+    again, it plays on. An engine with no sound device here (Firefox under Xvfb) never runs the
+    context: there the game's word alone is seen."""
+    playing = browser.script(AUDIO_STATE)
+    browser.script(HIDE, True)
+    held = browser.wait_for("chainballsPage.sound().held", timeout=5) and browser.script(AUDIO_STATE)
+    browser.script(HIDE, False)
+    back = browser.wait_for("!chainballsPage.sound().held", timeout=5) and browser.script(AUDIO_STATE)
+    sounding = playing and playing[1] == "running"
+    expected = ([False, "running"], [True, "suspended"], [False, "running"]) if sounding else \
+        ([False, "suspended"], [True, "suspended"], [False, "suspended"])
+    print("      the tune's audio context: %s" % ("running" if sounding else "never running (no sound device)"))
+    checks.expect((playing, held, back) == expected,
+                  "the tune plays (%s), is held still while the page is hidden (%s) and plays on once shown (%s)"
+                  % (playing, held, back))
 
 
 def check_mute(browser, checks):
@@ -64,9 +90,9 @@ def check_mute(browser, checks):
     browser.key("m")
     browser.wait_for(pressed_js % "false", timeout=5)
     back = mute_state(browser)
-    checks.expect(first[1] == "false" and pressed[1] == "true" and pressed[0] != first[0],
-                  "the mute button mutes (%s, then %s)" % (first, pressed))
-    checks.expect(back == first, "the M key turns the sound back on (%s)" % (back,))
+    checks.expect(first[1:] == ["false", 1] and pressed[1:] == ["true", 0] and pressed[0] != first[0],
+                  "the mute button mutes the tune (%s, then %s)" % (first, pressed))
+    checks.expect(back == first, "the M key turns the tune back on (%s)" % (back,))
 
 
 def play(browser, base, checks, shots_dir, prefix):
@@ -128,6 +154,7 @@ def play(browser, base, checks, shots_dir, prefix):
                   "brings back the level's first (%.2f)" % (changed, back))
     checks.expect(field.set_off_ball(browser, client(browser.click), attempts=10), "a clicked ball swells")
     check_mute(browser, checks)
+    check_pause(browser, checks)
 
     errors = browser.errors()
     checks.expect(not errors, "no console error %s" % errors)

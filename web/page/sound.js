@@ -13,6 +13,7 @@ let playing = null;
 let wanted = false;  // the game asked for its tune and has not stopped it
 let muted = false;
 let suspendedHere = false;
+let held = false;  // the game holds the tune still (the page is hidden)
 let started = () => {};
 
 // Whether this browser plays sound at all.
@@ -101,6 +102,7 @@ export const muteTune = (on) => {
 // Held still while the page is hidden: only a sound that plays is suspended, and only what
 // was suspended here is resumed.
 export const pauseSound = (paused) => {
+  held = !!paused;
   if (!context) return;
   if (paused) {
     if (context.state !== 'running') return;
@@ -112,5 +114,6 @@ export const pauseSound = (paused) => {
   }
 };
 
-// What plays, for the page's tests: the context's state and the game's gain; null before any.
-export const soundFigures = () => (context ? {state: context.state, gain: output.gain.value} : null);
+// What plays, for the page's tests: the context's state, the game's gain and whether the game
+// holds the tune still; null before any context.
+export const soundFigures = () => (context ? {state: context.state, gain: output.gain.value, held} : null);
