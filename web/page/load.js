@@ -122,17 +122,22 @@ const tuneFor = (keptTune) => {
 // The page plays the tune: the game starts without it, and it joins once here and the page
 // has been touched.
 const joinTune = (tune) => {
+  // Silent, the page saying why.
+  const silent = (why) => {
+    tuneFailed(why instanceof DownloadError ? `${why.file} did not arrive` : why);
+    showNoSound();
+  };
   onSoundStart(() => {
     times.soundStart = performance.now();
-  });
+  }, silent);
+  if (!canSound()) {
+    showNoSound();
+    return;
+  }
   tune.then((wav) => {
     times.tuneIn = performance.now();
     takeTune(wav);
-  }, (why) => {
-    // Silent, the page saying why.
-    tuneFailed(why instanceof DownloadError ? `${why.file} did not arrive` : why);
-    showNoSound();
-  });
+  }, silent);
 };
 
 // ---- The program ----

@@ -15,13 +15,15 @@ let muted = false;
 let suspendedHere = false;
 let held = false;  // the game holds the tune still (the page is hidden)
 let started = () => {};
+let failed = () => {};
 
 // Whether this browser plays sound at all.
 export const canSound = () => typeof Context() === 'function';
 
-// start() runs once the tune first sounds.
-export const onSoundStart = (start) => {
+// start() runs once the tune first sounds; fail(why) if it cannot be played.
+export const onSoundStart = (start, fail) => {
   started = start;
+  failed = fail;
 };
 
 const play = () => {
@@ -42,7 +44,7 @@ const decode = () => {
   decoding = context.decodeAudioData(bytes).then((decoded) => {
     buffer = decoded;
     play();
-  }, (why) => console.warn(`chainballs: the tune cannot be played: ${why}`));
+  }, (why) => failed(`the browser could not decode it: ${why}`));
 };
 
 // The tune's bytes, a whole WAV file: played once the page may sound.
