@@ -59,18 +59,6 @@ class AimForm final : public TForm {
   Log& log_;
 };
 
-class Host final : public TFormHost {
- public:
-  std::unique_ptr<TForm> form;
-  TForm* MainForm() const override { return form.get(); }
-  bool Guard(const std::function<void()>& handler) override {
-    handler();
-    return true;
-  }
-  void ShowException(const std::string&) override {}
-  void DestroyMainForm() override { form.reset(); }
-};
-
 // One input, or frames passing.
 struct Op {
   enum class What { Key, KeyUp, Pad, PadUp, Stick, Gone, Frames, Mouse, Touch, FocusLost, Close, Open } what;
@@ -197,7 +185,7 @@ class Rig {
   double now = 1;
   test::NullBackend backend{log};
   LineReporter reporter{"chainballs"};
-  Host host;
+  test::FormOnlyHost host;
   FramePainter painter{host};
   FormDriver driver{host, backend, painter, reporter};
 };
@@ -214,7 +202,9 @@ TEST(KeyboardAndGamepadTest, EveryKeyAndPadButtonToItsAction) {
     std::vector<Op> ops;
     Log log;
   } cases[] = {
-      {"Space while hidden only shows it; the next sets off", {kSpace, kSpace}, K(32) + K(32) + At(kMidX, kMidY)},
+      {"Space while hidden only shows it; the next sets off",
+       {kSpace, kSpace},
+       K(32) + K(32) + At(kMidX, kMidY)},
       {"Enter presses as Space does", {Key(13), Key(13)}, K(13) + K(13) + At(kMidX, kMidY)},
       {"right arrow", {Key(kKeyRight), Frames(), KeyUp(kKeyRight), kSpace}, K(39) + K(32) + At(right, kMidY)},
       {"left arrow", {Key(kKeyLeft), Frames(), KeyUp(kKeyLeft), kSpace}, K(37) + K(32) + At(left, kMidY)},
@@ -224,28 +214,38 @@ TEST(KeyboardAndGamepadTest, EveryKeyAndPadButtonToItsAction) {
       {"A", {Key('A'), Frames(), KeyUp('A'), kSpace}, K('A') + K(32) + At(left, kMidY)},
       {"W", {Key('W'), Frames(), KeyUp('W'), kSpace}, K('W') + K(32) + At(kMidX, up)},
       {"S", {Key('S'), Frames(), KeyUp('S'), kSpace}, K('S') + K(32) + At(kMidX, down)},
-      {"a key let go moves it no more", {Key('D'), Frames(), KeyUp('D'), Frames(3), kSpace},
+      {"a key let go moves it no more",
+       {Key('D'), Frames(), KeyUp('D'), Frames(3), kSpace},
        K('D') + K(32) + At(right, kMidY)},
       {"R, N, M and Ctrl+Q are the form's alone: they show nothing",
        {Key('R'), Key('N'), Key('M'), kSpace, kSpace, Key('Q')},
        K('R') + K('N') + K('M') + K(32) + K(32) + At(kMidX, kMidY) + Log{"key 81 ctrl"}},
-      {"d-pad right", {Pad(PadButton::Right), Frames(), PadUp(PadButton::Right), Pad(PadButton::South)},
+      {"d-pad right",
+       {Pad(PadButton::Right), Frames(), PadUp(PadButton::Right), Pad(PadButton::South)},
        At(right, kMidY)},
-      {"d-pad left", {Pad(PadButton::Left), Frames(), PadUp(PadButton::Left), Pad(PadButton::South)},
+      {"d-pad left",
+       {Pad(PadButton::Left), Frames(), PadUp(PadButton::Left), Pad(PadButton::South)},
        At(left, kMidY)},
-      {"d-pad up", {Pad(PadButton::Up), Frames(), PadUp(PadButton::Up), Pad(PadButton::South)}, At(kMidX, up)},
-      {"d-pad down", {Pad(PadButton::Down), Frames(), PadUp(PadButton::Down), Pad(PadButton::South)},
+      {"d-pad up",
+       {Pad(PadButton::Up), Frames(), PadUp(PadButton::Up), Pad(PadButton::South)},
+       At(kMidX, up)},
+      {"d-pad down",
+       {Pad(PadButton::Down), Frames(), PadUp(PadButton::Down), Pad(PadButton::South)},
        At(kMidX, down)},
-      {"south while hidden only shows it", {Pad(PadButton::South), PadUp(PadButton::South), Pad(PadButton::South)},
+      {"south while hidden only shows it",
+       {Pad(PadButton::South), PadUp(PadButton::South), Pad(PadButton::South)},
        At(kMidX, kMidY)},
-      {"north restarts, Start goes on, as R and N", {Pad(PadButton::North), Pad(PadButton::Start)}, K('R') + K('N')},
+      {"north restarts, Start goes on, as R and N",
+       {Pad(PadButton::North), Pad(PadButton::Start)},
+       K('R') + K('N')},
       {"east and west do nothing", {Pad(PadButton::East), Pad(PadButton::West), Frames(9)}, {}},
       {"Back held under a second: nothing", {Pad(PadButton::Back), Frames(15), PadUp(PadButton::Back)}, {}},
       {"Back held a second quits", {Pad(PadButton::Back), Frames(16)}, {"key 81 ctrl"}},
       {"Back let go starts again from nothing",
        {Pad(PadButton::Back), Frames(15), PadUp(PadButton::Back), Pad(PadButton::Back), Frames(15)},
        {}},
-      {"the stick right out", {Stick(1, 0), Frames(), Stick(0, 0), Frames(), Pad(PadButton::South)},
+      {"the stick right out",
+       {Stick(1, 0), Frames(), Stick(0, 0), Frames(), Pad(PadButton::South)},
        At(right, kMidY)},
       {"the stick half out past its dead zone moves half as far",
        {Stick(0, -(kStickDeadZone + (1 - kStickDeadZone) / 2)), Frames(), Stick(0, 0), Pad(PadButton::South)},
@@ -256,24 +256,31 @@ TEST(KeyboardAndGamepadTest, EveryKeyAndPadButtonToItsAction) {
       {"two pads at once: one moves, the other presses",
        {Pad(PadButton::Right, 3), Frames(), PadUp(PadButton::Right, 3), Pad(PadButton::South, 7)},
        At(right, kMidY)},
-      {"an unplugged pad lets go", {Pad(PadButton::Right, 3), Frames(), Gone(3), Frames(4), Pad(PadButton::South)},
+      {"an unplugged pad lets go",
+       {Pad(PadButton::Right, 3), Frames(), Gone(3), Frames(4), Pad(PadButton::South)},
        At(right, kMidY)},
-      {"focus lost lets go of the keys", {Key(kKeyRight), Frames(), FocusLost(), Frames(4), kSpace},
+      {"focus lost lets go of the keys",
+       {Key(kKeyRight), Frames(), FocusLost(), Frames(4), kSpace},
        K(39) + K(32) + At(right, kMidY)},
-      {"the mouse hides it where it went", {Key('D'), KeyUp('D'), MouseTo(100, 50), kSpace, kSpace},
+      {"the mouse hides it where it went",
+       {Key('D'), KeyUp('D'), MouseTo(100, 50), kSpace, kSpace},
        K('D') + Log{"move 100,50"} + K(32) + K(32) + At(100, 50)},
-      {"a finger hides it", {kSpace, TouchAt(10, 10), kSpace, kSpace},
+      {"a finger hides it",
+       {kSpace, TouchAt(10, 10), kSpace, kSpace},
        K(32) + Log{"move -1,-1", "move 10,10", "down 10,10", "up 10,10"} + K(32) + K(32) + At(kMidX, kMidY)},
       {"at the field's left border", {Key(kKeyLeft), Frames(32), kSpace}, K(37) + K(32) + At(0, kMidY)},
       {"at the field's top border", {Key(kKeyUp), Frames(32), kSpace}, K(38) + K(32) + At(kMidX, 0)},
-      {"at the right border, the last column", {Key(kKeyRight), Frames(32), kSpace},
+      {"at the right border, the last column",
+       {Key(kKeyRight), Frames(32), kSpace},
        K(39) + K(32) + At(kArea.right - 1, kMidY)},
-      {"at the bottom border, never into the bar", {Key(kKeyDown), Frames(32), kSpace},
+      {"at the bottom border, never into the bar",
+       {Key(kKeyDown), Frames(32), kSpace},
        K(40) + K(32) + At(kMidX, kArea.bottom - 1)},
       {"a level ended: no move, no press",
        {kSpace, CloseLevel(), Key(kKeyRight), Frames(4), KeyUp(kKeyRight), kSpace, OpenLevel(), kSpace},
        K(32) + K(39) + K(32) + K(32) + At(kMidX, kMidY)},
-      {"a level ended: a hidden crosshair does not show", {CloseLevel(), kSpace, OpenLevel(), kSpace, kSpace},
+      {"a level ended: a hidden crosshair does not show",
+       {CloseLevel(), kSpace, OpenLevel(), kSpace, kSpace},
        K(32) + K(32) + K(32) + At(kMidX, kMidY)},
   };
   for (const auto& c : cases) {
@@ -290,12 +297,18 @@ TEST(KeyboardAndGamepadTest, TheDesktopAndThePageMapEveryKeyAndButtonAlike) {
     const char *key, *code;
     AimAction action;
   } keys[] = {
-      {SDLK_LEFT, "ArrowLeft", "ArrowLeft", AimAction::Left}, {SDLK_RIGHT, "ArrowRight", "ArrowRight", AimAction::Right},
-      {SDLK_UP, "ArrowUp", "ArrowUp", AimAction::Up},         {SDLK_DOWN, "ArrowDown", "ArrowDown", AimAction::Down},
-      {SDLK_a, "a", "KeyA", AimAction::Left},                 {SDLK_d, "d", "KeyD", AimAction::Right},
-      {SDLK_w, "w", "KeyW", AimAction::Up},                   {SDLK_s, "s", "KeyS", AimAction::Down},
-      {SDLK_SPACE, " ", "Space", AimAction::Press},           {SDLK_RETURN, "Enter", "Enter", AimAction::Press},
-      {SDLK_r, "r", "KeyR", AimAction::None},                 {SDLK_m, "m", "KeyM", AimAction::None},
+      {SDLK_LEFT, "ArrowLeft", "ArrowLeft", AimAction::Left},
+      {SDLK_RIGHT, "ArrowRight", "ArrowRight", AimAction::Right},
+      {SDLK_UP, "ArrowUp", "ArrowUp", AimAction::Up},
+      {SDLK_DOWN, "ArrowDown", "ArrowDown", AimAction::Down},
+      {SDLK_a, "a", "KeyA", AimAction::Left},
+      {SDLK_d, "d", "KeyD", AimAction::Right},
+      {SDLK_w, "w", "KeyW", AimAction::Up},
+      {SDLK_s, "s", "KeyS", AimAction::Down},
+      {SDLK_SPACE, " ", "Space", AimAction::Press},
+      {SDLK_RETURN, "Enter", "Enter", AimAction::Press},
+      {SDLK_r, "r", "KeyR", AimAction::None},
+      {SDLK_m, "m", "KeyM", AimAction::None},
       {SDLK_ESCAPE, "Escape", "Escape", AimAction::None},
   };
   for (const auto& k : keys) {
@@ -342,7 +355,9 @@ TEST(CrosshairTest, APressReachesABallExactlyAtTheReachAndNoFarther) {
   const struct {
     int gap;
     bool lands;
-  } cases[] = {{0, true}, {static_cast<int>(kFingerReach), true}, {static_cast<int>(kFingerReach) + 1, false}};
+  } cases[] = {{0, true},
+               {static_cast<int>(kFingerReach), true},
+               {static_cast<int>(kFingerReach) + 1, false}};
   for (const auto& c : cases) {
     Rig rig;
     const PickBox b = rig.Ball(300, 200, 12);

@@ -166,18 +166,6 @@ class FieldForm : public TForm {
   const TapControls* controls_ = nullptr;
 };
 
-class FieldHost final : public TFormHost {
- public:
-  std::unique_ptr<TForm> form;
-  TForm* MainForm() const override { return form.get(); }
-  bool Guard(const std::function<void()>& handler) override {
-    handler();
-    return true;
-  }
-  void ShowException(const std::string&) override {}
-  void DestroyMainForm() override { form.reset(); }
-};
-
 class FingerDriverTest : public ::testing::Test {
  protected:
   FingerDriverTest() { host.form = std::make_unique<FieldForm>(field, log); }
@@ -205,7 +193,7 @@ class FingerDriverTest : public ::testing::Test {
   std::vector<std::string> log;
   test::NullBackend backend{log};
   LineReporter reporter{"chainballs"};
-  FieldHost host;
+  test::FormOnlyHost host;
   FramePainter painter{host};
   FormDriver driver{host, backend, painter, reporter};
 };

@@ -4,6 +4,7 @@
 // here, so that is all a platform supplies.
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,19 @@ class NullBackend final : public WindowBackend {
  private:
   std::vector<std::string>& log_;
   bool open_ = true;
+};
+
+// An application that only holds its form: handlers run as they are, errors go nowhere.
+class FormOnlyHost final : public TFormHost {
+ public:
+  std::unique_ptr<TForm> form;
+  TForm* MainForm() const override { return form.get(); }
+  bool Guard(const std::function<void()>& handler) override {
+    handler();
+    return true;
+  }
+  void ShowException(const std::string&) override {}
+  void DestroyMainForm() override { form.reset(); }
 };
 
 }  // namespace platform::test
