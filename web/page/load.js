@@ -3,13 +3,13 @@
 // handed to its host (link.js) once its files are in and proven.
 import {BUILD, CLIENT_H, CLIENT_W, WEBGL} from './facts.js';
 import {canvas, fit, pickScale} from './layout.js';
-import {downloadFailed, fail, failUnexpectedly, hasFailed, markStarted, note, showStatus, tuneFailed} from './lines.js';
-import {DownloadError, bytesOf, download, downloadData, filesFor, keep, keepForOffline, kept, playKeptBuild,
+import {downloadFailed, fail, failUnexpectedly, hasFailed, markStarted, note, showStatus} from './lines.js';
+import {DownloadError, bytesOf, download, downloadData, filesFor, keepForOffline, kept, playKeptBuild,
   progress} from './downloads.js';
-import {composeTune} from './compose.js';
-import {enableControls, showNoSound} from './controls.js';
+import {enableControls} from './controls.js';
 import {keptLevel} from './play.js';
-import {canSound, onSoundStart, takeTune} from './sound.js';
+import {canSound} from './sound.js';
+import {TUNE, joinTune, tuneFor} from './music.js';
 import {figures, times} from './figures.js';
 import {heard, startHost, toHost} from './link.js';
 import {listen} from './input.js';
@@ -88,58 +88,6 @@ heard.buffer = (w, h) => {
 heard.failed = () => fail(CANNOT_START);
 heard.aborted = failUnexpectedly;
 
-// ---- The tune ----
-
-// The composed tune, as this build keeps it.
-const TUNE = 'tune.wav';
-
-figures.composeTune = async () => {
-  const [script, composer] = await Promise.all([download(BUILD.composer.script), download(BUILD.composer.binary)]);
-  return (await composeTune(script, composer)).byteLength;
-};
-
-// The tune: kept from an earlier visit, else composed while the rest downloads (the composer
-// first: composing takes a while) and then kept, so a later start, offline or on a line that
-// hardly answers, skips the wait.
-const tuneFor = (keptTune) => {
-  if (keptTune) return Promise.resolve(keptTune);
-  return Promise.all([download(BUILD.composer.script, {priority: 'high'}), download(BUILD.composer.binary, {priority: 'high'})])
-    .then(([script, composer]) => {
-      times.composeStart = performance.now();
-      composing = true;
-      const done = () => {
-        composing = false;
-        times.composeEnd = performance.now();
-        showProgress();
-      };
-      // Kept before it goes on (the keeper hands it back).
-      const composed = composeTune(script, composer).then((wav) => keep(TUNE, wav));
-      composed.then(done, done);
-      return composed;
-    });
-};
-
-// The page plays the tune: the game starts without it, and it joins once here and the page
-// has been touched.
-const joinTune = (tune) => {
-  // Silent, the page saying why.
-  const silent = (why) => {
-    tuneFailed(why instanceof DownloadError ? `${why.file} did not arrive` : why);
-    showNoSound();
-  };
-  onSoundStart(() => {
-    times.soundStart = performance.now();
-  }, silent);
-  if (!canSound()) {
-    showNoSound();
-    return;
-  }
-  tune.then((wav) => {
-    times.tuneIn = performance.now();
-    takeTune(wav);
-  }, silent);
-};
-
 // ---- The program ----
 
 const startGame = (files, tune) => {
@@ -209,7 +157,10 @@ export const load = async (firstPlace) => {
     fail(NO_WEBGL2);
     return;
   }
-  const tune = tuneFor(keptTune);
+  const tune = tuneFor(keptTune, (on) => {
+    composing = on;
+    showProgress();
+  });
   // A tune the composer could not make leaves the game silent, not stopped.
   tune.catch((failure) => {
     if (failure instanceof DownloadError) failed(failure);
