@@ -79,12 +79,15 @@ void Crosshair::Release(int source) { held_.erase(source); }
 
 void Crosshair::place(const TapBox& area) {
   if (!placed_) {
-    x_ = (area.left + area.right) / 2;
-    y_ = (area.top + area.bottom) / 2;
+    // On the whole pixel in the middle.
+    x_ = std::floor((area.left + area.right) / 2.0);
+    y_ = std::floor((area.top + area.bottom) / 2.0);
     placed_ = true;
   }
-  x_ = std::clamp(x_, static_cast<double>(area.left), static_cast<double>(std::max(area.left, area.right - 1)));
-  y_ = std::clamp(y_, static_cast<double>(area.top), static_cast<double>(std::max(area.top, area.bottom - 1)));
+  x_ = std::clamp(x_, static_cast<double>(area.left),
+                  static_cast<double>(std::max(area.left, area.right - 1)));
+  y_ = std::clamp(y_, static_cast<double>(area.top),
+                  static_cast<double>(std::max(area.top, area.bottom - 1)));
 }
 
 void Crosshair::Show(const TapBox& area) {
@@ -168,7 +171,8 @@ void Crosshair::Paint(Renderer& renderer) const {
       {cx - kHalf, cy + 1 + kGap, 2 * kHalf + 1, kArm},     // down
       {cx, cy, 1, 1},                                       // the aimed pixel
   };
-  for (const auto& a : arms) renderer.DrawOverlayRect({a.x - kRim, a.y - kRim, a.w + 2 * kRim, a.h + 2 * kRim}, dark);
+  for (const auto& a : arms)
+    renderer.DrawOverlayRect({a.x - kRim, a.y - kRim, a.w + 2 * kRim, a.h + 2 * kRim}, dark);
   for (const auto& a : arms) renderer.DrawOverlayRect({a.x, a.y, a.w, a.h}, white);
 }
 

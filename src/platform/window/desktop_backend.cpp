@@ -86,7 +86,9 @@ bool DesktopBackend::padPlugged(const SDL_Event& e, InputEvent& out) {
       SDL_GameControllerClose(c);  // announced twice: SDL counts the opens
       return false;
     }
-    pads_[id] = std::shared_ptr<void>(c, [](void* p) { SDL_GameControllerClose(static_cast<SDL_GameController*>(p)); });
+    pads_[id] = std::shared_ptr<void>(c, [](void* p) {
+      SDL_GameControllerClose(static_cast<SDL_GameController*>(p));
+    });
     return false;
   }
   if (e.type != SDL_CONTROLLERDEVICEREMOVED) return false;
@@ -140,7 +142,8 @@ bool DesktopBackend::translate(const SDL_Event& e, InputEvent& out) const {
       out.down = e.type == SDL_CONTROLLERBUTTONDOWN;
       return out.padButton != PadButton::Other;
     case SDL_CONTROLLERAXISMOTION: {
-      if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) return false;
+      if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY)
+        return false;
       SDL_GameController* c = SDL_GameControllerFromInstanceID(e.caxis.which);
       if (c == nullptr) return false;
       out.kind = InputEvent::Kind::PadStick;

@@ -238,9 +238,7 @@ void FormDriver::key(const InputEvent& e) {
 void FormDriver::pad(const InputEvent& e) {
   const int source = e.pad + 1;  // 0 is the keyboard
   switch (e.kind) {
-    case InputEvent::Kind::PadStick:
-      crosshair_.Stick(source, e.stickX, e.stickY);
-      return;
+    case InputEvent::Kind::PadStick: crosshair_.Stick(source, e.stickX, e.stickY); return;
     case InputEvent::Kind::PadGone:
       crosshair_.Release(source);
       quitHeld_.erase(e.pad);

@@ -55,8 +55,8 @@ struct InputEvent {
   bool down = false;  // PadButton: pressed, not let go
   // PadStick: the left stick, each axis -1..1, right and down positive.
   double stickX = 0, stickY = 0;
-  bool gained = false;    // Focus
-  bool touch = false;     // Mouse: made by a finger on a touch screen, not by a pointer
+  bool gained = false;  // Focus
+  bool touch = false;   // Mouse: made by a finger on a touch screen, not by a pointer
 };
 
 // Takes a backend's events.
@@ -181,7 +181,7 @@ class FormDriver final : public EventSink {
   bool hidden_ = false, minimised_ = false;
   FingerTrack finger_;
   Crosshair crosshair_;
-  std::unordered_map<int, double> quitHeld_;  // pad -> seconds its Back button has been held
+  std::unordered_map<int, double> quitHeld_;            // pad -> seconds its Back button has been held
   std::unordered_map<const TTimer*, double> timerDue_;  // < 0: not running
 };
 

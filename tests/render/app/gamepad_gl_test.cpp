@@ -86,8 +86,10 @@ class GamepadGL : public rtest::MainFormTest {
     int x0 = shot.width, y0 = shot.height;
     for (int y = 0; y < 400; ++y)
       for (int x = 60; x < 378; ++x) {
-        const std::uint8_t* p = &shot.pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(shot.width) +
-                                              static_cast<std::size_t>(x)) * 4];
+        const std::uint8_t* p =
+            &shot.pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(shot.width) +
+                          static_cast<std::size_t>(x)) *
+                         4];
         if (p[0] == 255 && p[1] == 255 && p[2] == 255) x0 = std::min(x0, x), y0 = std::min(y0, y);
       }
     if (x0 == shot.width) return {-1, -1};

@@ -30,7 +30,7 @@ namespace {
 constexpr struct {
   const char* name;
   std::uint16_t vk;
-} kNamed[] = {{"Backspace", 8},  {"Tab", 9},         {"Enter", 13},        {"Escape", 27},       {" ", 32},
+} kNamed[] = {{"Backspace", 8},  {"Tab", 9},      {"Enter", 13},      {"Escape", 27},   {" ", 32},
               {"ArrowLeft", 37}, {"ArrowUp", 38}, {"ArrowRight", 39}, {"ArrowDown", 40}};
 
 }  // namespace
@@ -114,7 +114,8 @@ PadButton PadButtonOfStandard(int index) {
   }
 }
 
-std::vector<InputEvent> PagePads::Take(int index, bool connected, unsigned buttons, double stickX, double stickY) {
+std::vector<InputEvent> PagePads::Take(int index, bool connected, unsigned buttons, double stickX,
+                                       double stickY) {
   std::vector<InputEvent> out;
   InputEvent e;
   e.pad = index;

@@ -61,9 +61,10 @@ TEST(WebInputTest, TheKeysThePageKeepsAreTheKeysThatMap) {
   const auto listed = [](const std::string& list, const std::string& name) {
     return list.find("\n" + name + "\n") != std::string::npos;
   };
-  std::vector<std::string> candidates = {"Backspace", "Tab",     "Enter", "Escape", "Shift", "F1",
-                                         "F5",        "ArrowUp", "ArrowLeft", "ArrowRight", "ArrowDown", "Space", "Delete", "Dead",  "Unidentified",
-                                         "",          "ь",       "KeyAB", "Digit10"};
+  std::vector<std::string> candidates = {"Backspace", "Tab",   "Enter",   "Escape",    "Shift",
+                                         "F1",        "F5",    "ArrowUp", "ArrowLeft", "ArrowRight",
+                                         "ArrowDown", "Space", "Delete",  "Dead",      "Unidentified",
+                                         "",          "ь",     "KeyAB",   "Digit10"};
   for (int c = 32; c < 127; ++c) candidates.emplace_back(1, static_cast<char>(c));
   for (char c = 'A'; c <= 'Z'; ++c) candidates.push_back(std::string("Key") + c);
   for (char c = '0'; c <= '9'; ++c) candidates.push_back(std::string("Digit") + c);
@@ -86,7 +87,8 @@ TEST(WebInputTest, GamepadPollsBecomeTheChangesSinceTheLastPoll) {
           out += std::to_string(static_cast<int>(e.padButton)) + (e.down ? " down " : " up ");
           break;
         case InputEvent::Kind::PadStick:
-          out += "stick " + std::to_string(e.stickX).substr(0, 4) + "," + std::to_string(e.stickY).substr(0, 4) + " ";
+          out += "stick " + std::to_string(e.stickX).substr(0, 4) + "," +
+                 std::to_string(e.stickY).substr(0, 4) + " ";
           break;
         case InputEvent::Kind::PadGone: out += "gone "; break;
         default: out += "? "; break;
@@ -99,15 +101,16 @@ TEST(WebInputTest, GamepadPollsBecomeTheChangesSinceTheLastPoll) {
                      kDown = 1u << 13, kLeft = 1u << 14, kRight = 1u << 15, kTrigger = 1u << 6;
   PagePads pads;
   EXPECT_EQ(says(pads.Take(0, true, 0, 0, 0)), "") << "a pad at rest says nothing";
-  EXPECT_EQ(says(pads.Take(0, true, kSouth | kRight, 0, 0)), "0:" + n(PadButton::South) + " down 0:" +
-                                                                 n(PadButton::Right) + " down ");
+  EXPECT_EQ(says(pads.Take(0, true, kSouth | kRight, 0, 0)),
+            "0:" + n(PadButton::South) + " down 0:" + n(PadButton::Right) + " down ");
   EXPECT_EQ(says(pads.Take(0, true, kSouth | kRight, 0, 0)), "") << "held: no news";
   EXPECT_EQ(says(pads.Take(0, true, kRight, 0, 0)), "0:" + n(PadButton::South) + " up ");
-  EXPECT_EQ(says(pads.Take(0, true, kRight | kTrigger, 0.5, -1)), "0:stick 0.50,-1.0 ") << "a trigger is no button of the game's";
+  EXPECT_EQ(says(pads.Take(0, true, kRight | kTrigger, 0.5, -1)), "0:stick 0.50,-1.0 ")
+      << "a trigger is no button of the game's";
   EXPECT_EQ(says(pads.Take(2, true, kNorth | kBack | kStart | kUp | kDown | kLeft, 0, 0)),
             "2:" + n(PadButton::North) + " down 2:" + n(PadButton::Back) + " down 2:" + n(PadButton::Start) +
-                " down 2:" + n(PadButton::Up) + " down 2:" + n(PadButton::Down) + " down 2:" + n(PadButton::Left) +
-                " down ")
+                " down 2:" + n(PadButton::Up) + " down 2:" + n(PadButton::Down) +
+                " down 2:" + n(PadButton::Left) + " down ")
       << "a second pad, its buttons in the mapping's order";
   EXPECT_EQ(says(pads.Take(0, false, 0, 0, 0)), "0:gone ");
   EXPECT_EQ(says(pads.Take(0, false, 0, 0, 0)), "") << "gone once";
