@@ -5,8 +5,8 @@ import {BUILD, CLIENT_H, CLIENT_W, TUNE_FILE, WEBGL} from './facts.js';
 import {canvas, fit, layout, onFit, pickScale, replaceCanvas, startLayout} from './layout.js';
 import {downloadFailed, fail, failUnexpectedly, hasFailed, markStarted, note, report, showStatus, tuneFailed,
   watchErrors} from './lines.js';
-import {DownloadError, bytesOf, download, downloadData, filesFor, keep, keepForOffline, kept, playKeptBuild,
-  progress} from './downloads.js';
+import {DownloadError, bytesOf, download, downloadData, filesFor, kept, progress} from './downloads.js';
+import {keep, keepForOffline, playKeptBuild} from './update.js';
 import {composeTune} from './compose.js';
 import {enableControls, showEnded, showMuted, showNoSound, startControls} from './controls.js';
 import {forgetLevel, keepLevel, keptLevel, showScore} from './play.js';
