@@ -2,12 +2,13 @@
 // registered once the game shows, says whether it kept this build, is handed the tune the page
 // composed to keep, names the build it keeps where this one's files would not come, and, once a
 // newer build is kept whole and has taken over, the player is offered it. The browser looks for
-// a newer build at every visit; the page looks again when the line comes back, when it is shown
-// again, and every half hour while it is shown (a hidden page wakes for nothing).
+// a newer build at every visit; the page looks again once the line has been back for a while,
+// when it is shown again, and every half hour while it is shown (a hidden page wakes for nothing).
 import {BUILD} from './facts.js';
 
 const workers = navigator.serviceWorker && window.isSecureContext ? navigator.serviceWorker : null;
 const LOOK_EVERY_MS = 30 * 60 * 1000;
+const LINE_SETTLES_MS = 10 * 1000;
 
 let registered;
 const registration = new Promise((resolve) => {
@@ -50,14 +51,21 @@ const look = () => registration.then((r) => r && r.update()).catch(() => {});
 
 const lookNowAndThen = () => {
   let timer = 0;
+  let settling = 0;
   const every = () => {
     clearInterval(timer);
     timer = document.hidden ? 0 : setInterval(look, LOOK_EVERY_MS);
   };
-  window.addEventListener('online', look);
+  // A line that comes back often drops again at once, and a visit starting then wants it.
+  window.addEventListener('online', () => {
+    clearTimeout(settling);
+    if (!document.hidden) settling = setTimeout(look, LINE_SETTLES_MS);
+  });
+  window.addEventListener('offline', () => clearTimeout(settling));
   document.addEventListener('visibilitychange', () => {
     every();
-    if (!document.hidden) look();
+    if (document.hidden) clearTimeout(settling);
+    else look();
   });
   every();
 };
