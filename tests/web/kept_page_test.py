@@ -342,10 +342,12 @@ def offline(site_dir, shots_dir, checks):
         kept = wait_until_kept(b, build, GAME_2X + ("tune.wav",), site_dir)
         # The worker asks for its own script at every visit.
         asked = collections.Counter(p for p in site.requests if not p.startswith("/sw.js"))
+        tune = [row for row in kept.get("chainballs-" + build, []) if row[0] == "tune.wav?v=" + build]
         checks.expect(whole_game(kept, build, hashes(site_dir)) and len(asked) >= len(GAME_2X)
-                      and all(n == 1 for n in asked.values()),
-                      "a first visit asks for each file once, the game kept whole (%d files; more than once: %s)"
-                      % (len(asked), {p: n for p, n in asked.items() if n > 1}))
+                      and all(n == 1 for n in asked.values()) and tune and not broken_entries(kept, site_dir),
+                      "a first visit asks for each file once, the game kept whole with the tune it composed (%d files; "
+                      "more than once: %s; the tune %s)"
+                      % (len(asked), {p: n for p, n in asked.items() if n > 1}, [row[1:4] for row in tune]))
 
         visit(b, site, offline=True)
         if plays(b, checks, "the second visit, offline"):
