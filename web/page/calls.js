@@ -28,13 +28,16 @@ export const callsTo = (worker, heard = () => {}) => {
   return {call, failAll};
 };
 
-// The worker's side: each call runs calls[op](...args); a value that is an ArrayBuffer goes
-// back without a copy. failureOf(error): what the page hears of a call that threw.
+// The ArrayBuffers in a value, itself one or in a list of lists ([[name, bytes], ...]).
+export const buffersIn = (value) => [value].flat(2).filter((part) => part instanceof ArrayBuffer);
+
+// The worker's side: each call runs calls[op](...args); the value's ArrayBuffers go back
+// without a copy. failureOf(error): what the page hears of a call that threw.
 export const answerCalls = (calls, failureOf = String) => {
   self.onmessage = async ({data: {id, op, args}}) => {
     try {
       const value = await calls[op](...args);
-      self.postMessage({id, value}, value instanceof ArrayBuffer ? [value] : []);
+      self.postMessage({id, value}, buffersIn(value));
     } catch (why) {
       self.postMessage({id, failure: failureOf(why)});
     }

@@ -48,13 +48,25 @@ const keeper = (() => {
   };
 })();
 
+// Where a service worker will keep the game but none answers this page yet (a first visit),
+// what the network brings is copied for it (fresh).
+const forTheWorker = () => !!navigator.serviceWorker && window.isSecureContext && !navigator.serviceWorker.controller;
+
 // One of the build's files as an ArrayBuffer (files.js: download).
-export const download = (name, options = {}) =>
-  keeper ? keeper('download', [name, options]) : here.download(name, options, received);
+export const download = (name, options = {}) => {
+  const asked = {...options, hand: forTheWorker()};
+  return keeper ? keeper('download', [name, asked]) : here.download(name, asked, received);
+};
+
+// The files a first visit downloaded, once, for the service worker: [[name, bytes], ...].
+export const fresh = () => (keeper ? keeper('fresh', []) : Promise.resolve(here.fresh()));
 
 // A file the page made, kept with the build's and still whole, or null; check: 'tune' where it
 // must be a whole WAV file.
 export const kept = (name, check) => (keeper ? keeper('kept', [name, check]) : here.kept(name, check));
+
+// Whether a file the page made is kept, before it is read and proven (a quick look).
+export const {isKept} = here;
 
 const dataFiles = (scale) => [BUILD.data[scale].loader, BUILD.data[scale].package];
 

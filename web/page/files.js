@@ -63,6 +63,9 @@ export class DownloadError extends Error {
 // What a file the page made must be besides whole: 'tune', a whole WAV file.
 const CHECKS = {tune: isTune};
 
+// Whether a file the page made is kept, unread and unproven (kept: the bytes, proven).
+export const isKept = async (name) => !!await keptCopy(address(name)).catch(() => undefined);
+
 // A file the page made, kept with the build's, when its bytes are still those it was kept
 // with and its check (CHECKS) passes; else null (a damaged copy is kept over once made again).
 export const kept = async (name, checkName) => {
@@ -81,13 +84,26 @@ export const kept = async (name, checkName) => {
 
 // ---- The build's files ----
 
+// Copies of the files a first visit downloaded, for the service worker to keep when it installs
+// (it would otherwise download them again): by name.
+const downloaded = new Map();
+
+// The copies, handed over once: [[name, bytes], ...].
+export const fresh = () => {
+  const files = [...downloaded];
+  downloaded.clear();
+  return files;
+};
+
 // One of the build's files as an ArrayBuffer: from this build's cache when the kept copy is
 // whole, else fetched (the service worker answers with its kept copy, or the network's, which
 // it keeps; with no worker, the network). A kept copy that is not whole is fetched again (the
 // worker drops it); one the network brings damaged is asked for once more past the browser's
-// HTTP cache. onlyCached: never ask the network. received(n): n more bytes arrived (fewer
-// where n < 0).
-export const download = async (name, {onlyCached = false, priority = 'auto'} = {}, received = () => {}) => {
+// HTTP cache. onlyCached: never ask the network. hand: a copy of what the network brings is
+// kept for the service worker (fresh), which no worker answered. received(n): n more bytes
+// arrived (fewer where n < 0).
+export const download = async (name, {onlyCached = false, priority = 'auto', hand = false} = {},
+  received = () => {}) => {
   const url = address(name);
   const proof = BUILD.files[name];
   let counted = 0;
@@ -133,7 +149,10 @@ export const download = async (name, {onlyCached = false, priority = 'auto'} = {
       uncount();
       throw new DownloadError(name, 'server', `HTTP ${response.status}`, {status: response.status, dropped});
     }
-    if (await isWhole(bytes, proof)) return done(bytes);
+    if (await isWhole(bytes, proof)) {
+      if (hand) downloaded.set(name, bytes.slice(0));
+      return done(bytes);
+    }
     length = bytes.byteLength;
     console.warn(`chainballs: ${name} arrived damaged (${length} of ${proof[0]} bytes)`);
     uncount();

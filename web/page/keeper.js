@@ -2,11 +2,12 @@
 // whole (files.js) away from the page's thread, and hands each over without a copy (calls.js).
 // {received} tells the page's bar of bytes as they arrive.
 import {answerCalls} from './calls.js';
-import {DownloadError, download, kept} from './files.js';
+import {DownloadError, download, fresh, kept} from './files.js';
 
 answerCalls({
   download: (name, options) => download(name, options, (n) => self.postMessage({received: n})),
   kept,
+  fresh,
 }, (why) => {
   if (why instanceof DownloadError) {
     const {file, kind, detail, status, dropped} = why;

@@ -5,7 +5,7 @@ import {BUILD, CLIENT_H, CLIENT_W, TUNE_FILE, WEBGL} from './facts.js';
 import {canvas, fit, layout, onFit, pickScale, replaceCanvas, startLayout} from './layout.js';
 import {downloadFailed, fail, failUnexpectedly, hasFailed, markStarted, note, report, showStatus, tuneFailed,
   watchErrors} from './lines.js';
-import {DownloadError, bytesOf, download, downloadData, filesFor, kept, progress} from './downloads.js';
+import {DownloadError, bytesOf, download, downloadData, filesFor, isKept, kept, progress} from './downloads.js';
 import {keep, keepForOffline, playKeptBuild} from './update.js';
 import {composeTune} from './compose.js';
 import {enableControls, showEnded, showMuted, showNoSound, startControls} from './controls.js';
@@ -425,8 +425,9 @@ const load = async (firstPlace) => {
   }
   // At once: the slow steps (the context, the downloads) are off the page's thread.
   sizeCanvas(scale);
-  const keptTune = await kept(TUNE, 'tune');
-  progress.total = bytesOf(filesFor(scale, !keptTune));
+  // The kept tune is read and proven beside the rest: the first frame does not wait for it.
+  const keptTune = kept(TUNE, 'tune');
+  progress.total = bytesOf(filesFor(scale, !await isKept(TUNE)));
   showProgress();
   watchFrames();
   // Every file is needed: one that cannot arrive is said at once.
@@ -450,7 +451,7 @@ const load = async (firstPlace) => {
     fail(NO_WEBGL2);
     return;
   }
-  const tune = tuneFor(keptTune);
+  const tune = keptTune.then(tuneFor);
   // A tune the composer could not make leaves the game silent, not stopped.
   tune.catch((failure) => {
     if (failure instanceof DownloadError) failed(failure);

@@ -1,10 +1,13 @@
 // The page's side of the service worker (sw.js), the one keeper of the build's cache: it is
-// registered once the game shows, says whether it kept this build, is handed the tune the page
-// composed to keep, names the build it keeps where this one's files would not come, and, once a
+// registered once the game shows, says whether it kept this build, is handed what a first visit
+// downloaded and the tune the page composed, to keep, names the build it keeps where this
+// one's files would not come, and, once a
 // newer build is kept whole and has taken over, the player is offered it. The browser looks for
 // a newer build at every visit; the page looks again once the line has been back for a while,
 // when it is shown again, and every half hour while it is shown (a hidden page wakes for nothing).
 import {BUILD} from './facts.js';
+import {buffersIn} from './calls.js';
+import {fresh} from './downloads.js';
 
 const workers = navigator.serviceWorker && window.isSecureContext ? navigator.serviceWorker : null;
 const LOOK_EVERY_MS = 30 * 60 * 1000;
@@ -77,25 +80,44 @@ export const keepForOffline = (heard) => {
   if (!workers) return;
   workers.addEventListener('message', (event) => {
     const said = event.data && event.data.chainballs;
-    if (said && said.build === BUILD.id) heard(said);
+    if (!said || said.build !== BUILD.id) return;
+    if (said.give && event.ports[0]) give(event.ports[0]);
+    else heard(said);
   });
   workers.register('sw.js').then(registered, (e) => {
     console.warn(`chainballs: no offline copy: ${e}`);
     registered(null);
+    // Nobody will ask for the copies.
+    fresh().catch(() => {});
   });
   lookNowAndThen();
 };
+
+// This build's worker, installing, asks for what the page downloaded: handed over once (the
+// copies go), on the port it sent.
+const give = async (port) => {
+  const files = await fresh().catch(() => []);
+  port.postMessage(files, buffersIn(files));
+};
+
+// Files the page made (the tune), by name, until a worker is registered.
+const made = new Map();
+
+const handMade = () => registration.then((r) => {
+  const worker = r && (r.installing || r.waiting || r.active);
+  for (const [name, bytes] of worker ? made : []) {
+    worker.postMessage({chainballs: {build: BUILD.id, keep: name, bytes}}, [bytes]);
+  }
+  made.clear();
+});
 
 // Hands a file the page made (the tune) to the worker to keep with this build; the bytes come
 // back at once, for the game. The worker is handed a copy once it is registered (after the
 // first frame): the newest one, which keeps it when it is this build's.
 export const keep = (name, bytes) => {
   if (workers) {
-    const copy = bytes.slice(0);
-    registration.then((r) => {
-      const worker = r && (r.installing || r.waiting || r.active);
-      if (worker) worker.postMessage({chainballs: {build: BUILD.id, keep: name, bytes: copy}}, [copy]);
-    });
+    made.set(name, bytes.slice(0));
+    handMade();
   }
   return Promise.resolve(bytes);
 };
