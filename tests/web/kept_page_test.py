@@ -16,8 +16,9 @@ tests' host with its faults. One page run each:
            says the next visit needs the network, and the game plays.
   offline  390 x 844 at ratio 3. A first visit asks the host for each file once (the worker
            keeps what the page downloaded); the second visit offline plays, and the exit button
-           and Play again bring a new game; a visit on a line that takes every request and never
-           answers shows the kept game's first frame within 1.5 s and plays.
+           and Play again bring a new game; on a line that takes every request and never answers
+           the kept page answers at once, the first frame comes as with no line at all, and the
+           game plays.
   newer    390 x 844 at ratio 3. Newer builds laid while the game plays, the page looking when
            the line comes back: one laid half is never offered and the kept game stays; one
            laid whole is offered once kept whole ("A new version is ready — play it", a button
@@ -330,8 +331,8 @@ def storage_refused(site_dir, shots_dir, checks):
 def offline(site_dir, shots_dir, checks):
     """A first visit asks for each file once, the page's downloads kept by the worker without
     asking again; a second visit with the network off plays, the exit button and Play again
-    bring a new game; a visit on a line that takes every request and never answers shows the
-    kept game's first frame within 1.5 s and plays."""
+    bring a new game; a visit on a line that takes every request and never answers starts as
+    one with no line at all."""
     with chromium.serve_site(site_dir, compress=True) as site, chromium.Browser() as b:
         b.emulate_phone(390, 844, 3)
         build = builds.build_id(site_dir)
@@ -340,28 +341,38 @@ def offline(site_dir, shots_dir, checks):
             return
         worker_active(b)
         kept = wait_until_kept(b, build, GAME_2X + ("tune.wav",), site_dir)
-        # The worker asks for its own script at every visit.
-        asked = collections.Counter(p for p in site.requests if not p.startswith("/sw.js"))
+        # The worker is registered (its script asked for) once the page has its files: from then on
+        # nothing asked for already may be asked for again, nor anything twice. (Before it, the
+        # keeper worker's own modules may be asked for while the page's preloads of them are on
+        # the way: the page's business, not the keeping's.)
+        registered = site.requests.index("/sw.js") if "/sw.js" in site.requests else len(site.requests)
+        page = collections.Counter(site.requests[:registered])
+        worker = collections.Counter(p for p in site.requests[registered:] if not p.startswith("/sw.js"))
+        again = {p: page[p] + n for p, n in worker.items() if page[p] or n > 1}
         tune = [row for row in kept.get("chainballs-" + build, []) if row[0] == "tune.wav?v=" + build]
-        checks.expect(whole_game(kept, build, hashes(site_dir)) and len(asked) >= len(GAME_2X)
-                      and all(n == 1 for n in asked.values()) and tune and not broken_entries(kept, site_dir),
-                      "a first visit asks for each file once, the game kept whole with the tune it composed (%d files; "
-                      "more than once: %s; the tune %s)"
-                      % (len(asked), {p: n for p, n in asked.items() if n > 1}, [row[1:4] for row in tune]))
+        checks.expect(whole_game(kept, build, hashes(site_dir)) and len(page) >= len(GAME_2X) and not again
+                      and tune and not broken_entries(kept, site_dir),
+                      "a first visit asks for each file once, the game kept whole with the tune it composed (%d files "
+                      "before the worker, %d after; asked again: %s; the tune %s)"
+                      % (len(page), len(worker), again, [row[1:4] for row in tune]))
 
         visit(b, site, offline=True)
-        if plays(b, checks, "the second visit, offline"):
+        played = plays(b, checks, "the second visit, offline")
+        offline_frame = b.script("return window.chainballsPage && chainballsPage.load.firstFrame") or 0
+        if played:
             save(shots_dir, "kept-offline.png", b.screenshot())
             game_page_test.play_again(b, checks, tap_client(b), lambda: tap_element(b, "again"), "tapped, offline",
                                       lambda: save(shots_dir, "kept-offline-ended.png", b.screenshot()))
         site.offline = False
         b.line()
-        silent_line_visit(b, site, checks)
+        silent_line_visit(b, site, checks, offline_frame)
 
 
-def silent_line_visit(b, site, checks):
+def silent_line_visit(b, site, checks, offline_frame):
     """A line that takes every request and never answers (a captive portal, a lift): the kept
-    game shows its first frame within 1.5 s of the visit's start, and plays."""
+    page answers at once (it waited 3 s for the network), the first frame comes no later than
+    with no line at all (offline_frame, ms; within a second: a busy machine's spread), and the
+    game plays. The time itself is bench/web/first-frame's."""
     b.load("about:blank")  # nothing of the last visit left to answer for this one
     site.go_silent()
     b.driver.set_page_load_timeout(10)
@@ -371,11 +382,14 @@ def silent_line_visit(b, site, checks):
         except TimeoutException:
             pass  # checked below
         first = started(b, 10)
+        answered = b.script("return performance.getEntriesByType('navigation')[0].responseStart")
         image = field.wait_for_field(b) if first else None
-        checks.expect(bool(first) and first <= 1500 and image is not None and len(field.balls(image)) >= 1,
-                      "on a line that never answers the kept game's first frame at %s ms (1500 at most), the field "
-                      "with %d balls (the line held %s)"
-                      % (first and round(first), len(field.balls(image)) if image else 0,
+        checks.expect(bool(first) and answered <= 1000 and first <= offline_frame + 1000 and image is not None
+                      and len(field.balls(image)) >= 1,
+                      "on a line that never answers the kept page answers at %d ms (1000 at most) and the first frame "
+                      "comes at %s ms (with no line at all %d ms; a second more at most), the field with %d balls "
+                      "(the line held %s)"
+                      % (answered, first and round(first), offline_frame, len(field.balls(image)) if image else 0,
                          sorted(set(site.silent_requests))))
     finally:
         site.answer()
