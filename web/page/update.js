@@ -1,10 +1,10 @@
 // The page's side of the service worker (sw.js), the one keeper of the build's cache: it is
 // registered once the game shows, says whether it kept this build, is handed what a first visit
-// downloaded and the tune the page composed, to keep, names the build it keeps where this
-// one's files would not come, and, once a
-// newer build is kept whole and has taken over, the player is offered it. The browser looks for
-// a newer build at every visit; the page looks again once the line has been back for a while,
-// when it is shown again, and every half hour while it is shown (a hidden page wakes for nothing).
+// downloaded and the tune the page composed, to keep, and names the build it keeps where this
+// one's files would not come; once a newer build is kept whole and has taken over, the player
+// is offered it. The browser looks for a newer build at every visit; the page looks again once
+// the line has been back for a while, when it is shown again, and every half hour while it is
+// shown (a hidden page wakes for nothing).
 import {BUILD} from './facts.js';
 import {buffersIn} from './calls.js';
 import {fresh} from './downloads.js';
