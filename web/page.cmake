@@ -7,7 +7,7 @@ cmake_minimum_required(VERSION 3.25)
 # the stylesheet, the modules, the manifest and its icon), theirs proven the same way. The id
 # is a hash of every file the page serves and of the page's sources, so any change to them
 # names a new cache; every address of the page's own files carries it (?v=), so a kept copy
-# is never mistaken for a newer build's.
+# is never mistaken for a newer build's. sw.js gets the page's proofs of wholeness (proof.js).
 include(${TEMPLATE_DIR}/facts.cmake)
 chainballs_web_facts(${SOURCE_DIR})
 
@@ -99,6 +99,11 @@ _chainballs_proofs(_shell_proofs ${_shell})
 file(READ ${TEMPLATE_DIR}/sw.js.in _worker)
 string(REPLACE "@PAGE_BUILD@" "${_build}" _worker "${_worker}")
 string(REPLACE "@SHELL_FILES@" "{${_shell_proofs}}" _worker "${_worker}")
+# The proofs of wholeness are written once, in the page's module proof.js: the worker gets the
+# same lines, a plain script's (it cannot import a module in every browser).
+file(READ ${TEMPLATE_DIR}/page/proof.js _proof)
+string(REGEX REPLACE "(^|\n)export " "\\1" _proof "${_proof}")
+string(REPLACE "@PROOF@" "${_proof}" _worker "${_worker}")
 
 # Files an older build left (the page once had one data file with the tune in it) would be
 # served, and weighed, with the page: only the page's own stay.

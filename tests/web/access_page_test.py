@@ -5,7 +5,7 @@
           lie inside the safe area; on its side, after the shot, a tap in the field 16 CSS px
           above the restart button leaves the level alone and a tap on restart restarts it.
   axe     axe-core finds no violation while the page loads, while the game plays and after it
-          ended, upright on a phone and on a desktop window.
+          ended, upright on a phone and on a desktop window, and there with a newer build offered.
   level   a reload in the same tab after the first level is passed comes back on the second;
           after the exit button, Play again starts on the first. The page's score heading says
           the count and the level passed in English.
@@ -179,6 +179,11 @@ def axe_run(folder, shots_dir, checks, axe_path):
         if checks.expect(bool(started(b)), "1200 x 800: the game starts"):
             wait_for_score(b, lambda s: True)
             axe(b, axe_script, checks, "1200 x 800, playing")
+            # As the page shows it once a newer build has taken over (kept_page_test.py: newer).
+            b.script("document.getElementById('newer').hidden = false;")
+            b.next_frames(2)
+            axe(b, axe_script, checks, "1200 x 800, a newer build offered")
+            save(shots_dir, "access-newer-offered.png", b.screenshot())
 
 
 # ---- the level a reload comes back to -----------------------------------------------------

@@ -14,7 +14,17 @@ tests' host with its faults. One page run each:
            page answering late: the kept page plays, the new build takes over once it is kept
            whole, and plays offline. On a second host whose storage holds 1 MB: a quiet line
            says the next visit needs the network, and the game plays.
-Usage: kept_page_test.py damaged|update <build/web folder> [<screenshots folder>]"""
+  offline  390 x 844 at ratio 3. A first visit asks the host for each file once (the worker
+           keeps what the page downloaded); the second visit offline plays, and the exit button
+           and Play again bring a new game; on a line that takes every request and never answers
+           the kept page answers at once, the first frame comes as with no line at all, and the
+           game plays.
+  newer    390 x 844 at ratio 3. Newer builds laid while the game plays, the page looking when
+           the line comes back: one laid half is never offered and the kept game stays; one
+           laid whole is offered once kept whole ("A new version is ready — play it", a button
+           of 44 px or more in a live region) while the game plays on, and taken, it plays.
+Usage: kept_page_test.py damaged|update|offline|newer <build/web folder> [<screenshots folder>]"""
+import collections
 import hashlib
 import os
 import shutil
@@ -22,11 +32,14 @@ import sys
 import tempfile
 import time
 
+from selenium.common.exceptions import TimeoutException
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import builds  # noqa: E402
 import chromium  # noqa: E402
 import field  # noqa: E402
-from phone_page_test import save, started, wait_for_field  # noqa: E402
+import game_page_test  # noqa: E402
+from phone import save, started, tap_client, tap_element  # noqa: E402
 
 SHOTS = [None]  # the folder for screenshots, when given
 CUT = ("chainballs.wasm", "chainballs-1x.data", "tune.wasm")
@@ -313,6 +326,185 @@ def storage_refused(site_dir, shots_dir, checks):
                       "storage of 1 MB: the player is told (%r), nothing asked to be kept for good" % said)
 
 
+# ---- offline -------------------------------------------------------------------------------
+
+def offline(site_dir, shots_dir, checks):
+    """A first visit asks for each file once, the page's downloads kept by the worker without
+    asking again; a second visit with the network off plays, the exit button and Play again
+    bring a new game; a visit on a line that takes every request and never answers starts as
+    one with no line at all."""
+    with chromium.serve_site(site_dir, compress=True) as site, chromium.Browser() as b:
+        b.emulate_phone(390, 844, 3)
+        build = builds.build_id(site_dir)
+        visit(b, site)
+        if not plays(b, checks, "the first visit"):
+            return
+        worker_active(b)
+        kept = wait_until_kept(b, build, GAME_2X + ("tune.wav",), site_dir)
+        # The worker is registered (its script asked for) once the page has its files: from then on
+        # nothing asked for already may be asked for again, nor anything twice. (Before it, the
+        # keeper worker's own modules may be asked for while the page's preloads of them are on
+        # the way: the page's business, not the keeping's.)
+        registered = site.requests.index("/sw.js") if "/sw.js" in site.requests else len(site.requests)
+        page = collections.Counter(site.requests[:registered])
+        worker = collections.Counter(p for p in site.requests[registered:] if not p.startswith("/sw.js"))
+        again = {p: page[p] + n for p, n in worker.items() if page[p] or n > 1}
+        tune = [row for row in kept.get("chainballs-" + build, []) if row[0] == "tune.wav?v=" + build]
+        checks.expect(whole_game(kept, build, hashes(site_dir)) and len(page) >= len(GAME_2X) and not again
+                      and tune and not broken_entries(kept, site_dir),
+                      "a first visit asks for each file once, the game kept whole with the tune it composed (%d files "
+                      "before the worker, %d after; asked again: %s; the tune %s)"
+                      % (len(page), len(worker), again, [row[1:4] for row in tune]))
+
+        visit(b, site, offline=True)
+        played = plays(b, checks, "the second visit, offline")
+        offline_frame = b.script("return window.chainballsPage && chainballsPage.load.firstFrame") or 0
+        if played:
+            save(shots_dir, "kept-offline.png", b.screenshot())
+            game_page_test.play_again(b, checks, tap_client(b), lambda: tap_element(b, "again"), "tapped, offline",
+                                      lambda: save(shots_dir, "kept-offline-ended.png", b.screenshot()))
+        site.offline = False
+        b.line()
+        silent_line_visit(b, site, checks, offline_frame)
+
+
+def silent_line_visit(b, site, checks, offline_frame):
+    """A line that takes every request and never answers (a captive portal, a lift): the kept
+    page answers at once (it waited 3 s for the network), the first frame comes no later than
+    with no line at all (offline_frame, ms; within a second: a busy machine's spread), and the
+    game plays. The time itself is bench/web/first-frame's."""
+    b.load("about:blank")  # nothing of the last visit left to answer for this one
+    site.go_silent()
+    b.driver.set_page_load_timeout(10)
+    try:
+        try:
+            b.load(site.base + "index.html")
+        except TimeoutException:
+            pass  # checked below
+        first = started(b, 10)
+        answered = b.script("return performance.getEntriesByType('navigation')[0].responseStart")
+        image = field.wait_for_field(b) if first else None
+        checks.expect(bool(first) and answered <= 1000 and first <= offline_frame + 1000 and image is not None
+                      and len(field.balls(image)) >= 1,
+                      "on a line that never answers the kept page answers at %d ms (1000 at most) and the first frame "
+                      "comes at %s ms (with no line at all %d ms; a second more at most), the field with %d balls "
+                      "(the line held %s)"
+                      % (answered, first and round(first), offline_frame, len(field.balls(image)) if image else 0,
+                         sorted(set(site.silent_requests))))
+    finally:
+        site.answer()
+        b.driver.set_page_load_timeout(300)
+
+
+# ---- newer --------------------------------------------------------------------------------
+
+OFFER = "A new version is ready \u2014 play it"
+
+
+def line_back(b):
+    """The line drops and comes back while the game plays (the page looks for a newer build once
+    it has been back for 10 s)."""
+    b.line(offline=True)
+    time.sleep(0.3)
+    b.line()
+
+
+def offered(b):
+    """The offer of a newer build as the page shows it: [text, shown, height, inside the viewport,
+    in a live region], or None while hidden."""
+    return b.script("""
+        const e = document.getElementById('newer');
+        if (e.hidden || !e.offsetParent) return null;
+        const r = e.getBoundingClientRect();
+        return [e.textContent, true, Math.round(r.height),
+                r.top >= 0 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth,
+                !!e.closest('[role=status]')];""")
+
+
+def newer(site_dir, shots_dir, checks):
+    """Newer builds laid while the player plays. Half laid (the program and pictures missing),
+    its worker keeps nothing and the player is never offered it. Whole, the player is offered it
+    once it is kept whole, the game playing on meanwhile; taken, it plays, kept alone."""
+    with chromium.serve_site(site_dir, compress=True) as site, chromium.Browser() as b:
+        b.emulate_phone(390, 844, 3)
+        old = builds.build_id(site_dir)
+        visit(b, site)
+        if not plays(b, checks, "the first build"):
+            return
+        worker_active(b)
+        wait_until_kept(b, old, ("chainballs.wasm", "chainballs-2x.data", "tune.wav", "index.html"))
+        b.script("window.chainballsTestSamePage = true;")
+
+        old_files = hashes(site_dir)
+        half = builds.lay_new_build(site_dir, "half")
+        site.faults = {name: "missing" for name in ("chainballs.wasm", "chainballs-2x.data", "chainballs-2x.data.js")}
+        asked = len(site.requests)
+        line_back(b)
+        tried = wait_for_request(site, asked, "/chainballs.wasm?v=" + half)
+        time.sleep(3)  # time to take over, were it to
+        kept = kept_files(b)
+        whole = whole_game(kept, old, old_files)
+        worker = settle_worker(b)
+        checks.expect(tried and offered(b) is None and whole and worker == "redundant",
+                      "a newer build laid half is looked for (%s), never offered (%s) nor taking over (its worker %s), "
+                      "and the kept one stays whole (%s: %s)"
+                      % (tried, offered(b), worker, whole, {k: len(v) for k, v in kept.items()}))
+
+        site.faults = {}
+        line_back(b)
+        shown = b.wait_for("!document.getElementById('newer').hidden", timeout=40)
+        kept = kept_files(b)
+        offer = offered(b)
+        save(shots_dir, "kept-newer-offered.png", b.screenshot())
+        new = builds.build_id(site_dir)
+        checks.expect(bool(shown) and offer is not None and offer[0] == OFFER and offer[2] >= 44 and offer[3]
+                      and offer[4] and whole_game(kept, new, hashes(site_dir)),
+                      "a newer build laid whole is offered once it is kept whole (%s: %s; kept %s)"
+                      % ("offered" if shown else "not offered", offer, {k: len(v) for k, v in kept.items()}))
+        same = b.script("return [window.chainballsTestSamePage === true, chainballsPage.build]")
+        image = field.shot(b)
+        checks.expect(same == [True, old] and field.field_shown(image) and len(field.balls(image)) >= 1,
+                      "the game plays on while the newer build is offered, the page not reloaded (%s)" % same)
+        if not shown:
+            return
+        tap_element(b, "newer")
+        if plays(b, checks, "the newer build, taken"):
+            kept = wait_until_kept(b, new, GAME_2X)
+            checks.expect(b.script("return chainballsPage.build") == new and offered(b) is None
+                          and list(kept) == ["chainballs-" + new],
+                          "taken, the newer build plays (%s), offered no more, kept alone (%s)"
+                          % (b.script("return chainballsPage.build"), list(kept)))
+
+
+# The files of the game at scale 2, by their names.
+GAME_2X = ("chainballs.js", "chainballs.wasm", "chainballs-2x.data.js", "chainballs-2x.data", "host.js", "tune.js",
+           "tune.wasm", "index.html", "page/start.js", "page.css")
+
+
+def hashes(site_dir):
+    """{path: SHA-256} of every file a site serves (a build's, before a newer one is laid over it)."""
+    return {os.path.relpath(os.path.join(top, name), site_dir): sha256(top, name)
+            for top, _, names in os.walk(site_dir) for name in names}
+
+
+def whole_game(kept, build, proofs):
+    """Whether build's cache holds every file of the game at scale 2, each the build's (proofs:
+    its hashes)."""
+    rows = kept.get("chainballs-" + build, []) if isinstance(kept, dict) else []
+    held = {row[0]: row[2] for row in rows}
+    return all(held.get(n if n == "index.html" else n + "?v=" + build) == proofs[n] for n in GAME_2X)
+
+
+def wait_for_request(site, since, path, timeout=30):
+    """Whether the host was asked for path after its first since requests."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if path in site.requests[since:]:
+            return True
+        time.sleep(0.2)
+    return False
+
+
 def main():
     run, folder = sys.argv[1], sys.argv[2]
     shots_dir = sys.argv[3] if len(sys.argv) > 3 else None
@@ -323,7 +515,7 @@ def main():
     site_dir = tempfile.mkdtemp(prefix="chainballs-site-")
     try:
         shutil.copytree(folder, site_dir, dirs_exist_ok=True)
-        {"damaged": damaged, "update": update}[run](site_dir, shots_dir, checks)
+        {"damaged": damaged, "update": update, "offline": offline, "newer": newer}[run](site_dir, shots_dir, checks)
     finally:
         shutil.rmtree(site_dir, ignore_errors=True)
     return checks.status()

@@ -4,8 +4,8 @@
 import {BUILD, CLIENT_H, CLIENT_W, WEBGL} from './facts.js';
 import {canvas, fit, pickScale} from './layout.js';
 import {downloadFailed, fail, failUnexpectedly, hasFailed, markStarted, note, showStatus} from './lines.js';
-import {DownloadError, bytesOf, download, downloadData, filesFor, keepForOffline, kept, playKeptBuild,
-  progress} from './downloads.js';
+import {DownloadError, bytesOf, download, downloadData, filesFor, isKept, kept, progress} from './downloads.js';
+import {keepForOffline, playKeptBuild} from './update.js';
 import {enableControls} from './controls.js';
 import {keptLevel} from './play.js';
 import {canSound} from './sound.js';
@@ -132,8 +132,9 @@ export const load = async (firstPlace) => {
   }
   // At once: the slow steps (the context, the downloads) are off the page's thread.
   sizeCanvas(scale);
-  const keptTune = await kept(TUNE, 'tune');
-  progress.total = bytesOf(filesFor(scale, !keptTune));
+  // The kept tune is read and proven beside the rest: the first frame does not wait for it.
+  const keptTune = kept(TUNE, 'tune');
+  progress.total = bytesOf(filesFor(scale, !await isKept(TUNE)));
   showProgress();
   watchFrames();
   // Every file is needed: one that cannot arrive is said at once.
@@ -157,10 +158,10 @@ export const load = async (firstPlace) => {
     fail(NO_WEBGL2);
     return;
   }
-  const tune = tuneFor(keptTune, (on) => {
+  const tune = keptTune.then((bytes) => tuneFor(bytes, (on) => {
     composing = on;
     showProgress();
-  });
+  }));
   // A tune the composer could not make leaves the game silent, not stopped.
   tune.catch((failure) => {
     if (failure instanceof DownloadError) failed(failure);

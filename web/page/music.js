@@ -3,7 +3,8 @@
 // player's first touch.
 import {BUILD} from './facts.js';
 import {tuneFailed} from './lines.js';
-import {DownloadError, download, keep} from './downloads.js';
+import {DownloadError, download} from './downloads.js';
+import {keep} from './update.js';
 import {composeTune} from './compose.js';
 import {showNoSound} from './controls.js';
 import {canSound, onSoundStart, takeTune} from './sound.js';
