@@ -34,7 +34,10 @@ void chainballs_touch(int phase, int id, int mods, double x, double y, double w,
 // A key pressed (not a repeat), as KeyboardEvent's key and code; the page's Sound button is
 // the M key.
 void chainballs_key(const char* key, const char* code, int mods);
-// A key let go, as KeyboardEvent's key and code: the crosshair's keys move it while held.
+// A key let go, as KeyboardEvent's key and code: the crosshair's keys move it while held. Until
+// the first call a press of such a key moves it nothing (a page that sends no let-goes leaves
+// no crosshair drifting for good); a page may call it once with both null, at its start, to say
+// that let-goes will come.
 void chainballs_key_up(const char* key, const char* code);
 // A gamepad's state, as navigator.getGamepads() gives it where the page polls (once a frame):
 // `index` is Gamepad.index; `connected` 0 once it is gone (said once: what it held is let go);

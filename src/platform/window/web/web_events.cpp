@@ -16,6 +16,7 @@ namespace {
 
 WebBackend* gListening = nullptr;
 PagePads gPads;
+PageKeys gKeys;
 
 TShiftState modifiers(int mods, unsigned buttons) {
   return ShiftStateOfDom((mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0, buttons);
@@ -43,6 +44,7 @@ void WebBackend::listen(bool on) {
 }  // namespace platform::web
 
 using platform::web::at;
+using platform::web::gKeys;
 using platform::web::gListening;
 using platform::web::gPads;
 
@@ -80,23 +82,15 @@ EMSCRIPTEN_KEEPALIVE void chainballs_touch(int phase, int id, int mods, double x
 
 EMSCRIPTEN_KEEPALIVE void chainballs_key(const char* key, const char* code, int mods) {
   if (gListening == nullptr) return;
-  const std::uint16_t vk = platform::web::VirtualKeyOfDom(key, code);
-  if (vk == 0) return;
-  platform::InputEvent ev;
-  ev.kind = platform::InputEvent::Kind::Key;
-  ev.key = vk;
-  ev.shift = platform::web::modifiers(mods, 0);
-  gListening->Queue(ev);
+  for (const platform::InputEvent& ev : gKeys.Down(key, code, platform::web::modifiers(mods, 0)))
+    gListening->Queue(ev);
 }
 
+// Heard before the game listens too: the page may say at its start that let-goes will come.
 EMSCRIPTEN_KEEPALIVE void chainballs_key_up(const char* key, const char* code) {
+  const std::vector<platform::InputEvent> events = gKeys.Up(key, code);
   if (gListening == nullptr) return;
-  const std::uint16_t vk = platform::web::VirtualKeyOfDom(key, code);
-  if (vk == 0) return;
-  platform::InputEvent ev;
-  ev.kind = platform::InputEvent::Kind::KeyUp;
-  ev.key = vk;
-  gListening->Queue(ev);
+  for (const platform::InputEvent& ev : events) gListening->Queue(ev);
 }
 
 EMSCRIPTEN_KEEPALIVE void chainballs_pad(int index, int connected, unsigned buttons, double stickX,

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/window/crosshair.h"
+
 namespace platform::web {
 
 TMouseButton MouseButtonOfDom(int button) {
@@ -96,6 +98,32 @@ std::optional<TMouseAction> PlayingFinger::Take(Phase phase, int id) {
   if (phase == Phase::Move) return TMouseAction::maMove;
   id_ = -1;
   return TMouseAction::maUp;
+}
+
+std::vector<InputEvent> PageKeys::Down(const char* key, const char* code, TShiftState shift) {
+  std::vector<InputEvent> out;
+  InputEvent e;
+  e.kind = InputEvent::Kind::Key;
+  e.key = VirtualKeyOfDom(key, code);
+  e.shift = shift;
+  if (e.key == 0) return out;
+  out.push_back(e);
+  const AimAction action = AimActionOfKey(e.key);
+  if (!upsCome_ && action != AimAction::None && action != AimAction::Press) {
+    e.kind = InputEvent::Kind::KeyUp;
+    out.push_back(e);
+  }
+  return out;
+}
+
+std::vector<InputEvent> PageKeys::Up(const char* key, const char* code) {
+  upsCome_ = true;
+  std::vector<InputEvent> out;
+  InputEvent e;
+  e.kind = InputEvent::Kind::KeyUp;
+  e.key = VirtualKeyOfDom(key, code);
+  if (e.key != 0) out.push_back(e);
+  return out;
 }
 
 PadButton PadButtonOfStandard(int index) {

@@ -57,6 +57,21 @@ struct CanvasBuffer {
   int width = 0, height = 0;
 };
 
+// The page's keys as the driver takes them. A held key moves the crosshair until it is let go,
+// so until the page has said that it hands over let-goes (the first chainballs_key_up), a
+// press of a key that moves is a tap: it shows the crosshair and moves it nothing, rather
+// than for good.
+class PageKeys {
+ public:
+  // A key pressed: KeyboardEvent's key and code; nothing for a key the game has no name for.
+  std::vector<InputEvent> Down(const char* key, const char* code, TShiftState shift);
+  // A key let go; with no key and no code, only the page saying that let-goes will come.
+  std::vector<InputEvent> Up(const char* key, const char* code);
+
+ private:
+  bool upsCome_ = false;
+};
+
 // A standard-mapping gamepad's button (Gamepad.buttons[index]) by its place on the pad.
 PadButton PadButtonOfStandard(int index);
 

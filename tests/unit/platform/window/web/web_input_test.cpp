@@ -75,6 +75,34 @@ TEST(WebInputTest, TheKeysThePageKeepsAreTheKeysThatMap) {
   }
 }
 
+// Until the page says let-goes come, a key that moves the crosshair is a tap: a page that never
+// says so leaves no crosshair drifting for good. Every key still reaches the form as before.
+TEST(WebInputTest, KeyboardKeysHeldOnlyOnceThePageSendsLetGoes) {
+  const auto says = [](const std::vector<InputEvent>& events) {
+    std::string out;
+    for (const InputEvent& e : events)
+      out += (e.kind == InputEvent::Kind::Key     ? "down "
+              : e.kind == InputEvent::Kind::KeyUp ? "up "
+                                                  : "? ") +
+             std::to_string(e.key) + (e.shift != 0 ? " shift" : "") + ";";
+    return out;
+  };
+  PageKeys keys;
+  EXPECT_EQ(says(keys.Down("ArrowLeft", "ArrowLeft", 0)), "down 37;up 37;");
+  EXPECT_EQ(says(keys.Down("w", "KeyW", 0)), "down 87;up 87;");
+  EXPECT_EQ(says(keys.Down(" ", "Space", 0)), "down 32;") << "a press is no hold";
+  EXPECT_EQ(says(keys.Down("r", "KeyR", ssShift)), "down 82 shift;");
+  EXPECT_EQ(says(keys.Down("F1", "F1", 0)), "");
+  EXPECT_EQ(says(keys.Up(nullptr, nullptr)), "") << "the page says let-goes will come";
+  EXPECT_EQ(says(keys.Down("ArrowLeft", "ArrowLeft", 0)), "down 37;");
+  EXPECT_EQ(says(keys.Up("ArrowLeft", "ArrowLeft")), "up 37;");
+  EXPECT_EQ(says(keys.Up("F1", "F1")), "");
+  PageKeys later;  // a page that never says so at its start: its first let-go does
+  EXPECT_EQ(says(later.Down("d", "KeyD", 0)), "down 68;up 68;");
+  EXPECT_EQ(says(later.Up("d", "KeyD")), "up 68;");
+  EXPECT_EQ(says(later.Down("d", "KeyD", 0)), "down 68;");
+}
+
 // A polled pad's state to the changes since the last poll: each button pressed or let go,
 // the stick when it moved, and a pad gone once.
 TEST(WebInputTest, GamepadPollsBecomeTheChangesSinceTheLastPoll) {
