@@ -47,7 +47,7 @@ def started(b, timeout=60):
 
 
 # The page's score heading, in English or in Russian: caught, balls, target.
-SAID = re.compile(r"(\d+) (?:of|из) (\d+) \((?:(\d+) needed|нужно (\d+))\)")
+SAID = re.compile(r"(\d+) (?:of|из) (\d+)(?: balls)? \((?:(\d+) needed|нужно (\d+))\)")
 
 
 def score(b):
@@ -224,12 +224,12 @@ def level_run(folder, shots_dir, checks, _axe):
         first = wait_for_score(b, lambda s: True)
         checks.expect(first and first[2] == 5 and kept(b) == "0",
                       "a first visit plays the first level (%s), the tab keeps level %s" % (first, kept(b)))
-        checks.expect(heading(b) == ["en", "Balls caught: 0 of 5 (2 needed)"],
+        checks.expect(heading(b) == ["en", "Caught 0 of 5 balls (2 needed)"],
                       "the page says the count in English (%s)" % heading(b))
         passed = pass_first_level(b)
         if not checks.expect(bool(passed), "the first level is passed (%s)" % (passed,)):
             return
-        checks.expect(heading(b)[1].startswith("Level passed! Balls caught: "),
+        checks.expect(heading(b)[1].startswith("Level passed! Caught "),
                       "the page says the level is passed (%s)" % heading(b))
         checks.expect(wait_for_score(b, lambda s: kept(b) == "1") and kept(b) == "1",
                       "once it is passed the tab keeps the second level (%s)" % kept(b))
@@ -253,10 +253,10 @@ def russian_run(folder, shots_dir, checks, _axe):
         if not checks.expect(bool(started(b)) and bool(field.wait_for_field(b)), "the game starts"):
             return
         wait_for_score(b, lambda s: True)
-        checks.expect(heading(b) == ["ru", "Поймано шариков: 0 из 5 (нужно 2)"],
+        checks.expect(heading(b) == ["ru", "Поймано 0 из 5 (нужно 2)"],
                       "where the browser prefers Russian, the page says the count in Russian (%s)" % heading(b))
         passed = pass_first_level(b)
-        checks.expect(bool(passed) and heading(b)[1].startswith("Уровень пройден! Поймано шариков: "),
+        checks.expect(bool(passed) and heading(b)[1].startswith("Уровень пройден! Поймано "),
                       "and says the level is passed in Russian (%s)" % heading(b))
         save(shots_dir, "access-russian.png", b.screenshot())
 

@@ -39,10 +39,10 @@ export const forgetLevel = () => {
 // The field keeps the game's own Russian line; the page says it in English, or in Russian
 // where the browser prefers Russian.
 const WORDS = {
-  en: {count: (caught, target, balls) => `Balls caught: ${caught} of ${balls} (${target} needed)`,
-       passed: 'Level passed! ', won: 'You have passed the game! '},
-  ru: {count: (caught, target, balls) => `Поймано шариков: ${caught} из ${balls} (нужно ${target})`,
-       passed: 'Уровень пройден! ', won: 'Вы прошли игру! '},
+  en: {count: (caught, target, balls) => `Caught ${caught} of ${balls} balls (${target} needed)`,
+       passed: 'Level passed! ', won: 'Game won! '},
+  ru: {count: (caught, target, balls) => `Поймано ${caught} из ${balls} (нужно ${target})`,
+       passed: 'Уровень пройден! ', won: 'Игра пройдена! '},
 };
 const preferred = (navigator.languages && navigator.languages[0]) || navigator.language || 'en';
 export const language = /^ru\b/i.test(preferred) ? 'ru' : 'en';
