@@ -15,6 +15,7 @@ One page run each:
   shots     the crosshair on a ball at pixel ratio 1 and 2 (keys) and on a phone at ratio 3
             (a pad: a phone has no keys), saved for a person to look at.
 Usage: keyboard_page_test.py keyboard|gamepad|shots <build/web folder> <screenshots folder>"""
+import base64
 import math
 import os
 import shutil
@@ -78,9 +79,20 @@ FAKE_PAD = r"""
 WHITE = bytes(1 if v >= 200 else 0 for v in range(256))
 
 
+def capture(b):
+    """The canvas as a PNG about the client's size, whatever the pixel ratio: a picture of a
+    phone's screen at full size takes seconds to make and read on a busy machine."""
+    left, top, width, height, ratio = b.script(
+        "var r = document.getElementById('canvas').getBoundingClientRect();"
+        "return [r.left, r.top, r.width, r.height, devicePixelRatio];")
+    data = b.cdp("Page.captureScreenshot", {"format": "png", "clip": {
+        "x": left, "y": top, "width": width, "height": height, "scale": CLIENT_W / (width * ratio)}})["data"]
+    return base64.b64decode(data)
+
+
 def shot(b):
     """The canvas in client pixels: (the picture as field.py reads it, its bytes, RGB)."""
-    return decode(b.capture("canvas"))
+    return decode(capture(b))
 
 
 def decode(data):
@@ -189,7 +201,7 @@ def crosshair_now(b):
 def look(b):
     """(when, the crosshair's aimed pixel or None, the lone balls [(x, y)], the picture)."""
     before = time.monotonic()
-    data = b.capture("canvas")
+    data = capture(b)
     taken = (before + time.monotonic()) / 2
     image, rgb = decode(data)
     at = crosshair(rgb)
@@ -317,20 +329,21 @@ def steer(hand, b, target, until, near=4.0):
             return at
         for d, plus, minus in ((dx, "right", "left"), (dy, "down", "up")):
             if abs(d) >= near / 2:
-                # Short of the whole way: the picture after it says how far is left.
-                hand.hold(plus if d > 0 else minus, min(hold_time(abs(d) * 0.9), 0.6))
+                # Short of the whole way, and not long: a frame the busy machine makes late
+                # moves the crosshair for all of it, at the speed it has then.
+                hand.hold(plus if d > 0 else minus, min(hold_time(abs(d) * 0.8), 0.3))
     return at
 
 
-def plan(balls, now_seen, at, chain=True, horizon=4.5):
+def plan(balls, now_seen, at, chain=True, ready=1.2):
     """Where and when to aim: (the ball's place then, the time) for the earliest moment the
-    crosshair can be there on a ball that goes on straight, and (chain) whose blast then
-    catches another; None when no ball will do within horizon seconds."""
-    for lead in [0.1 * i for i in range(8, int(horizon * 10))]:
+    crosshair can be there (ready: seconds for the looks on the way) on a ball, and (chain)
+    whose blast then catches another; None when no ball will do within 4 s of that."""
+    for lead in [0.1 * i for i in range(8, int((ready + 4.0) * 10))]:
         for ball in balls:
             aim = at_time(ball, lead)
             way = hold_time(abs(aim[0] - at[0])) + hold_time(abs(aim[1] - at[1]))
-            if lead < way + 1.2 or not clear_of_walls(aim):
+            if lead < way + ready or not clear_of_walls(aim):
                 continue
             if chain and not any(catches(ball, other, lead) for other in balls if other is not ball):
                 continue
@@ -350,44 +363,106 @@ def catches(ball, other, lead, margin=8.0):
 def aim_at_ball(hand, b, chain=True, deadline=None, pick=None):
     """Steers the crosshair onto where a ball will be (chain: one whose blast then catches
     another) and waits for it there. Returns (the crosshair, the ball then) when the ball is
-    under it, or None when none came within the time. pick(balls, image) may order the balls."""
+    under it, or None when none came within the time (and says why). pick(balls, image) may
+    choose among the balls."""
     deadline = deadline or time.monotonic() + 20
+    why = {}
+
+    def missed(reason):
+        why[reason] = why.get(reason, 0) + 1
+
     while time.monotonic() < deadline:
         first = look(b)
         if first[1] is None:
-            hand.hold("right", 0.02)  # shows it
+            missed("no crosshair")
+            hand.hold("right", 0.05)  # shows it
             continue
         # Far enough apart for a ball's heading, near enough to know it again.
         time.sleep(max(0.0, first[0] + 0.5 - time.monotonic()))
+        looked = time.monotonic()
         second = look(b)
-        at = second[1]
+        # A look takes a while on a busy machine (longer at a high pixel ratio): time for
+        # three on the way, and two before the press.
+        slow = max(0.3, time.monotonic() - looked)
         balls = moving_balls(first, second)
         if pick:
             balls = pick(balls, second[3])
-        chosen = at and plan(balls, second[0], at, chain)
+        chosen = second[1] and plan(balls, second[0], second[1], chain, ready=0.3 + 5 * slow)
         if not chosen:
-            continue  # none comes near another yet
+            missed("no ball comes near another" if chain else "no ball to aim at")
+            if why[next(iter(why))] >= 3 and len(why) == 1:
+                break  # balls far apart can stay apart a long while: a new layout is quicker
+            continue
         aim, when, ball = chosen
-        at = steer(hand, b, aim, when - 0.6)
-        if at is None:
+        if steer(hand, b, aim, when - 2 * slow) is None:
+            missed("crosshair lost")
             continue
         # A last look just before: the ball's place then, from where it is now.
         t, at, singles, _ = look(b)
         now = min(singles, key=lambda p: math.hypot(*(q - r for q, r in zip(p, at_time(ball, t - second[0])))),
                   default=None)
-        if now is None:
+        again = now and at_time((now[0], now[1], ball[2], ball[3]), when - t)
+        if not again or math.hypot(again[0] - aim[0], again[1] - aim[1]) > 30:
+            missed("the ball lost")
             continue
-        again = at_time((now[0], now[1], ball[2], ball[3]), when - t)
-        if math.hypot(again[0] - aim[0], again[1] - aim[1]) > 20:
-            continue  # not the ball it was, or it turned
-        at = steer(hand, b, again, when - 0.15, near=6.0) or at
-        if math.hypot(at[0] - again[0], at[1] - again[1]) > 12:
+        at = steer(hand, b, again, when - slow / 2, near=8.0) or at
+        # Well inside a finger's reach (24 px) of the ball, and nearer to it than to another.
+        if at is None or math.hypot(at[0] - again[0], at[1] - again[1]) > 14:
+            missed("not there in time")
             continue
-        aim = again
         wait = when - time.monotonic()
         if wait > 0:
             time.sleep(wait)  # the moment planned: the ball arrives under the crosshair
-        return at, aim
+        return at, again
+    print("      no ball aimed at: %s" % why)
+    return None
+
+
+def pursue(hand, b, deadline, prefer=None):
+    """Chases a ball with the crosshair until a picture shows it under the crosshair (half its
+    gap or more shows the ball); returns (the crosshair, that picture decoded) or None when the
+    time is up. Each look leads the ball by its speed since the last one. prefer(image, ball):
+    a key; the ball with the least is chased (default: the nearest)."""
+    track = None  # the chased ball: (x, y, vx, vy, when seen)
+    while time.monotonic() < deadline:
+        started = time.monotonic()
+        data = capture(b)
+        seen = (started + time.monotonic()) / 2
+        image, rgb = decode(data)
+        at = crosshair(rgb)
+        if at is None:
+            hand.hold("right", 0.05)  # shows it
+            continue
+        if on_ball(image, at) >= 0.5:
+            return at, image
+        balls = find_balls(rgb, at)
+        ball = None
+        if track:
+            guess = (track[0] + track[2] * (seen - track[4]), track[1] + track[3] * (seen - track[4]))
+            ball = min(balls, key=lambda p: math.hypot(p[0] - guess[0], p[1] - guess[1]), default=None)
+            if ball and math.hypot(ball[0] - guess[0], ball[1] - guess[1]) > 40:
+                ball = None
+        if ball is None:
+            track = None
+            inside = [p for p in balls if clear_of_walls(p)]
+            if not inside:
+                continue
+            ball = min(inside, key=(lambda p: prefer(image, p)) if prefer else
+                       (lambda p: math.hypot(p[0] - at[0], p[1] - at[1])))
+        vx = vy = 0.0
+        if track:
+            dt = max(seen - track[4], 1e-3)
+            vx, vy = (ball[0] - track[0]) / dt, (ball[1] - track[1]) / dt
+            fast = math.hypot(vx, vy) / 60.0  # no ball goes faster
+            if fast > 1:
+                vx, vy = vx / fast, vy / fast
+        track = (ball[0], ball[1], vx, vy, seen)
+        # Where it will be once this look is read and the keys are let go.
+        lead = time.monotonic() - seen + 0.2
+        dx, dy = ball[0] + vx * lead - at[0], ball[1] + vy * lead - at[1]
+        for d, plus, minus in ((dx, "right", "left"), (dy, "down", "up")):
+            if abs(d) >= 2:
+                hand.hold(plus if d > 0 else minus, min(hold_time(abs(d) * 0.8), 0.3))
     return None
 
 
@@ -447,10 +522,14 @@ def keyboard_run(folder, shots_dir, checks):
             if aimed:
                 tries += 1
                 keys.press(" ")
-                passed = access_page_test.wait_for_score(b, lambda s: s[0] >= s[1], timeout=4)
+                hit = access_page_test.wait_for_score(b, lambda s: s[0] >= 1, timeout=1.5)
+                passed = hit and hit[0] >= 1 and access_page_test.wait_for_score(b, lambda s: s[0] >= s[1], timeout=4)
                 passed = passed if passed and passed[0] >= passed[1] else None
-                print("      try %d: crosshair at (%.0f, %.0f) for a ball at (%.0f, %.0f): %s"
-                      % (tries, aimed[0][0], aimed[0][1], aimed[1][0], aimed[1][1], passed or "not passed"))
+                print("      press %d: crosshair at (%.0f, %.0f) for a ball at (%.0f, %.0f): %s"
+                      % (tries, aimed[0][0], aimed[0][1], aimed[1][0], aimed[1][1],
+                         passed or ("not passed" if hit and hit[0] else "no ball within reach")))
+                if not (hit and hit[0]):
+                    continue  # nothing set off: the level's shot is still there
             if not passed:
                 keys.press("r")  # a new layout: the chain fell short, or no two balls came near
                 access_page_test.wait_for_score(b, lambda s: s[0] == 0)
@@ -505,43 +584,52 @@ def gamepad_run(folder, shots_dir, checks):
         program_frames(b)
         checks.expect(crosshair_now(b) is None, "a pad connected shows no crosshair until it moves it")
         at = None
-        # Each row: the pad's state, where it carries the crosshair (None: nowhere), as a
-        # player leans on it; the stick's rows at its noise, its dead zone and just past.
+        # Each row: the pad's state, held a while, and where it carries the crosshair (None:
+        # nowhere; held for 30 of the program's frames); the stick's rows at its noise, at its
+        # dead zone and just past it.
         rows = [
-            ("the d-pad's right", dict(buttons=[RIGHT]), "right"),
-            ("the stick at rest (0.01 noise)", dict(x=0.01, y=-0.01), None),
-            ("the stick at its dead zone (0.25)", dict(x=0.25), None),
-            ("the stick just past it (0.35)", dict(x=-0.35), "left"),
-            ("the stick leant up", dict(y=-0.9), "up"),
-            ("the d-pad's down", dict(buttons=[DOWN]), "down"),
+            ("the d-pad's right", dict(buttons=[RIGHT]), 0.2, "right"),
+            ("the stick at rest (0.01 noise)", dict(x=0.01, y=-0.01), None, None),
+            ("the stick at its dead zone (0.25)", dict(x=0.25), None, None),
+            ("the stick just past it (0.35)", dict(x=-0.35), 0.8, "left"),
+            ("the stick leant up", dict(y=-0.9), 0.2, "up"),
+            ("the d-pad's down", dict(buttons=[DOWN]), 0.2, "down"),
         ]
-        for what, state, direction in rows:
+        for what, state, seconds, direction in rows:
             before = at
             pad.set(**state)
+            if seconds is None:
+                program_frames(b, 30)
+            else:
+                time.sleep(seconds)  # held as long as a player would, then let go
+            pad.set()
+            program_frames(b, 3)
+            at = crosshair_now(b)
             if direction is None:
-                program_frames(b)
-                at = crosshair_now(b)
                 ok = at is not None and before is not None and math.hypot(at[0] - before[0], at[1] - before[1]) <= 1.5
                 checks.expect(ok, "%s moves nothing (%s, then %s)" % (what, before, at))
-            else:
-                at = move_seen(b, before)
-                pad.set()
-                program_frames(b, 5)
-                at = crosshair_now(b)
-                moved = (at[0] - before[0], at[1] - before[1]) if at and before else None
-                along = {"right": (1, 0), "left": (-1, 0), "up": (0, -1), "down": (0, 1)}[direction]
-                ok = at is not None and (before is None or (
-                    moved[0] * along[0] + moved[1] * along[1] >= 12
-                    and abs(moved[0] * along[1] + moved[1] * along[0]) <= 3))
-                checks.expect(ok, "%s shows the crosshair and moves it %s (%s to %s)" % (what, direction, before, at))
-            pad.set()
-        aimed = aim_at_ball(pad, b, chain=False, deadline=time.monotonic() + 20)
-        if checks.expect(aimed is not None, "the d-pad steers the crosshair onto a ball (%s)" % (aimed,)):
-            before = max((area for _, _, area in field.balls(field.shot(b))), default=0)
+                continue
+            moved = (at[0] - before[0], at[1] - before[1]) if at and before else None
+            along = {"right": (1, 0), "left": (-1, 0), "up": (0, -1), "down": (0, 1)}[direction]
+            ok = at is not None and (before is None or (
+                moved[0] * along[0] + moved[1] * along[1] >= 12 and abs(moved[0] * along[1] + moved[1] * along[0]) <= 3))
+            checks.expect(ok, "%s %s the crosshair %s (%s to %s)"
+                          % (what, "moves" if before else "shows and moves", direction, before, at))
+        # A press that finds no ball within reach (the ball wavered off the line it was seen
+        # on) spends nothing: aimed again.
+        swelled, before, presses, deadline = 0.0, 0, 0, time.monotonic() + 30
+        while swelled < 2.5 and time.monotonic() < deadline:
+            found = pursue(pad, b, deadline)
+            if found is None:
+                break
+            presses += 1
             pad.fire()
+            before = max((area for _, _, area in field.balls(found[1])), default=0)
             swelled = wait_swell(b, before)
-            checks.expect(swelled >= 2.5, "the south button sets the ball off: it swells to %.1f times a ball "
-                          "(%.1f before)" % (swelled, before / field.BALL_AREA))
+        checks.expect(swelled >= 2.5, "the d-pad steers the crosshair onto a ball and the south button sets it "
+                      "off: it swells to %.1f times a ball (%.1f before; %d presses)"
+                      % (swelled, before / field.BALL_AREA, presses))
+        if swelled >= 2.5:
             caught = access_page_test.wait_for_score(b, lambda s: s[0] >= 1)
             pad.press(NORTH)
             back = access_page_test.wait_for_score(b, lambda s: s[0] == 0 and s[2] == 5)
@@ -577,41 +665,55 @@ def brightness(image, ball):
     return sum(sum(p) for p in points) / len(points)
 
 
-def save_shot(b, shots_dir, name, at):
+def save_shot(shots_dir, name, page, canvas, at):
     """The page, and the canvas around the crosshair magnified four times, to look at."""
-    page = os.path.join(shots_dir, name + ".png")
-    with open(page, "wb") as f:
-        f.write(b.screenshot())
-    canvas = b.capture("canvas")
+    paths = [os.path.join(shots_dir, name + ".png"), os.path.join(shots_dir, name + "-near.png")]
+    with open(paths[0], "wb") as f:
+        f.write(page)
     width, height, _ = chromium.decode_png(canvas)
     scale = width / float(CLIENT_W)
     box = int(round(60 * scale))
-    left = int(round(at[0] * scale)) - box // 2
-    top = int(round(at[1] * scale)) - box // 2
-    near = os.path.join(shots_dir, name + "-near.png")
+    left, top = int(round(at[0] * scale)) - box // 2, int(round(at[1] * scale)) - box // 2
     subprocess.run(["convert", "png:-", "-crop", "%dx%d%+d%+d" % (box, box, left, top), "+repage",
-                    "-filter", "point", "-resize", "%dx%d" % (box * 4, box * 4), near], input=canvas, check=True)
+                    "-filter", "point", "-resize", "%dx%d" % (box * 4, box * 4), paths[1]], input=canvas, check=True)
     os.makedirs(PUBLIC_SHOTS, exist_ok=True)
-    for path in (page, near):
+    for path in paths:
         shutil.copy(path, PUBLIC_SHOTS)
 
 
 def shot_on_ball(b, hand, shots_dir, checks, name, lightest):
-    """The crosshair held on the lightest (or darkest) ball, and the pictures of it."""
-    def pick(balls, image):
-        return sorted(balls, key=lambda ball: brightness(image, ball), reverse=lightest)[:1]
+    """The crosshair held on a ball (the lightest or the darkest of those near it), and the
+    pictures of it: the canvas's own picture at full size is the one checked."""
+    def prefer(image, ball):
+        shade = brightness(image, ball) / 3.0
+        return (-shade if lightest else shade) + 0.3 * math.hypot(ball[0] - CLIENT_W / 2, ball[1] - FIELD_BOTTOM / 2)
 
-    aimed = aim_at_ball(hand, b, chain=False, deadline=time.monotonic() + 25, pick=pick)
-    if not checks.expect(aimed is not None, "%s: the crosshair is steered onto a ball (%s)" % (name, aimed)):
-        return
-    _, at, singles, image = look(b)
-    under = min(singles, key=lambda p: math.hypot(p[0] - at[0], p[1] - at[1]), default=None) if at else None
-    checks.expect(under is not None and math.hypot(under[0] - at[0], under[1] - at[1]) <= 12,
-                  "%s: the crosshair shows over a ball (crosshair %s, ball %s)" % (name, at, under))
-    if at:
-        save_shot(b, shots_dir, name, at)
+    deadline, at, under = time.monotonic() + 25, None, 0.0
+    while under < 0.5 and time.monotonic() < deadline:
+        if pursue(hand, b, deadline, prefer) is None:
+            break
+        canvas = b.capture("canvas")
+        page = b.screenshot()
+        image, rgb = decode(canvas)
+        at = crosshair(rgb)
+        under = on_ball(image, at) if at else 0.0
+    checks.expect(under >= 0.5, "%s: the crosshair is steered onto a ball (%s, %.0f %% of its gap shows the ball)"
+                  % (name, at, 100 * under))
+    if under >= 0.5:
+        save_shot(shots_dir, name, page, canvas, at)
         print("      %s: %s, ratio %s, canvas %s CSS px" % (name, "a light ball" if lightest else "a dark ball",
                                                           b.script("return devicePixelRatio"), b.rect("canvas")[2:]))
+
+
+def on_ball(image, at):
+    """How much of the gap around the aimed pixel (inside the arms) shows something that is not
+    the background: a ball under the crosshair."""
+    width, height, pixel = image
+    cx, cy = int(round(at[0])), int(round(at[1]))
+    gap = [(x, y) for x in range(cx - GAP + 1, cx + GAP) for y in range(cy - GAP + 1, cy + GAP)
+           if 2 < max(abs(x - cx), abs(y - cy)) and 0 <= x < width and 0 <= y < height]
+    lit = [p for p in gap if sum(abs(a - c) for a, c in zip(pixel(*p), field.BACKGROUND)) > 60]
+    return len(lit) / float(len(gap)) if gap else 0.0
 
 
 def shots_run(folder, shots_dir, checks):
