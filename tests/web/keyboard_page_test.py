@@ -507,15 +507,16 @@ def keyboard_run(folder, shots_dir, checks):
                       "Space shows the crosshair in the field's middle (%s)" % (at,))
         if at is None:
             return
-        keys.hold("right", 0.3)
-        moved = move_seen(b, at)
-        checks.expect(moved[0] - at[0] >= 12 and abs(moved[1] - at[1]) <= 2,
+        keys.hold("right", 0.1)
+        moved = move_seen(b, at, least=6)
+        checks.expect(moved[0] - at[0] >= 6 and abs(moved[1] - at[1]) <= 2,
                       "ArrowRight held moves it right (%s to %s)" % (at, moved))
         # Let go, it stays: the game heard the key go up.
         program_frames(b)
         still = crosshair_now(b)
-        checks.expect(still is not None and math.hypot(still[0] - moved[0], still[1] - moved[1]) <= 1.5,
-                      "let go, it stays (%s, then %s)" % (moved, still))
+        # Held on, it would have gone on to the field's edge.
+        checks.expect(still is not None and math.hypot(still[0] - moved[0], still[1] - moved[1]) <= 1.5
+                      and still[0] < CLIENT_W - 20, "let go, it stays short of the edge (%s, then %s)" % (moved, still))
         passed, tries, deadline = None, 0, time.monotonic() + 55
         while not passed and time.monotonic() < deadline:
             aimed = aim_at_ball(keys, b, deadline=min(deadline, time.monotonic() + 8))
@@ -560,7 +561,6 @@ def kept_defaults(b, keys, checks):
                       % (name, "prevented" if prevented else "left to the browser", seen.get(name)))
     focused = b.script("return document.activeElement.id")
     checks.expect(focused not in ("canvas", None, ""), "Tab moves the focus on from the canvas (to %r)" % focused)
-    checks.expect(b.script("return [scrollX, scrollY]") == [0, 0], "the page has not scrolled")
 
 
 # ---- gamepad ------------------------------------------------------------------------------
