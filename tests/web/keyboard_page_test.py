@@ -41,12 +41,12 @@ KEYS = {
     "ArrowLeft": ("ArrowLeft", 37, None), "ArrowUp": ("ArrowUp", 38, None),
     "ArrowRight": ("ArrowRight", 39, None), "ArrowDown": ("ArrowDown", 40, None),
     " ": ("Space", 32, " "), "Enter": ("Enter", 13, "\r"), "Tab": ("Tab", 9, None),
-    "r": ("KeyR", 82, "r"), "w": ("KeyW", 87, "w"), "x": ("KeyX", 88, "x"), "F1": ("F1", 112, None),
+    "r": ("KeyR", 82, "r"), "w": ("KeyW", 87, "w"), "F1": ("F1", 112, None),
 }
 DIRECTION_KEYS = {"left": "ArrowLeft", "right": "ArrowRight", "up": "ArrowUp", "down": "ArrowDown"}
 
 # The standard mapping's buttons the game reads.
-SOUTH, NORTH, BACK, START_BUTTON, UP, DOWN, LEFT, RIGHT = 0, 3, 8, 9, 12, 13, 14, 15
+SOUTH, NORTH, UP, DOWN, LEFT, RIGHT = 0, 3, 12, 13, 14, 15
 DIRECTION_BUTTONS = {"left": LEFT, "right": RIGHT, "up": UP, "down": DOWN}
 
 # One standard pad in slot 0, unplugged until testPad.plug(true); testPad.set(buttons as bits,
