@@ -51,7 +51,9 @@ export const listen = () => {
   canvas.addEventListener('touchmove', touch(1), options);
   canvas.addEventListener('touchend', touch(2), options);
   canvas.addEventListener('touchcancel', touch(2), options);
-  const taken = (e) => keys && (keys.keys.has(e.key) || keys.codes.has(e.code));
+  // Tab moves the focus between the canvas and the page's buttons: the game has no use for it,
+  // and kept from the browser it would shut a keyboard's player in.
+  const taken = (e) => keys && e.key !== 'Tab' && (keys.keys.has(e.key) || keys.codes.has(e.code));
   window.addEventListener('keydown', (e) => {
     if (e.repeat || !taken(e)) return;
     callProgram('key', e.key, e.code, modifiers(e));

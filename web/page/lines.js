@@ -78,8 +78,8 @@ export const failUnexpectedly = () => fail('chainballs stopped unexpectedly. Rel
 
 export const watchErrors = () => {
   window.addEventListener('error', (e) => {
-    console.error(e.error || e.message);
     if (/ResizeObserver/.test(e.message)) return;  // a layout notice, not a fault
+    console.error(e.error || e.message);
     failUnexpectedly();
   });
 };
