@@ -492,7 +492,7 @@ def start_page(b, site, checks):
 
 # ---- keyboard -----------------------------------------------------------------------------
 
-PASSED = "Level passed! Balls caught: "
+PASSED = "Level passed! Caught "
 
 
 def keyboard_run(folder, shots_dir, checks):
