@@ -3,6 +3,7 @@ page's own elements, and the layout's checks (the field inside the screen with i
 controls outside it, the drawing buffer, finger-sized buttons)."""
 import json
 import os
+import sys
 import time
 
 import field
@@ -89,3 +90,15 @@ def started(b, timeout=60):
 def tap_element(b, element_id):
     left, top, width, height = b.rect(element_id)
     b.tap(left + width / 2, top + height / 2)
+
+
+def run_named(runs):
+    """Runs the page run named first on the command line, `<run> <build/web folder> [<screenshots
+    folder>]`, one of runs ({name: run(folder, shots_dir, checks)}); its exit status."""
+    run, folder = sys.argv[1], sys.argv[2]
+    shots_dir = sys.argv[3] if len(sys.argv) > 3 else None
+    if shots_dir:
+        os.makedirs(shots_dir, exist_ok=True)
+    checks = field.Checks(run + ": ")
+    runs[run](folder, shots_dir, checks)
+    return checks.status()

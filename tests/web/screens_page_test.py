@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import chromium  # noqa: E402
 import field  # noqa: E402
 import page_weight_test  # noqa: E402
-from phone import check_layout, page_buttons, save, started, wait_for_field  # noqa: E402
+from phone import check_layout, page_buttons, save, run_named, started, wait_for_field  # noqa: E402
 
 SLOW_LATENCY_MS, SLOW_BITS = 150, 1.6e6
 
@@ -232,13 +232,7 @@ def composition_figure(b, checks):
 
 
 def main():
-    run, folder = sys.argv[1], sys.argv[2]
-    shots_dir = sys.argv[3] if len(sys.argv) > 3 else None
-    if shots_dir:
-        os.makedirs(shots_dir, exist_ok=True)
-    checks = field.Checks(run + ": ")
-    {"portrait": portrait, "landscape": landscape}[run](folder, shots_dir, checks)
-    return checks.status()
+    return run_named({"portrait": portrait, "landscape": landscape})
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import chromium  # noqa: E402
 import field  # noqa: E402
 import game_page_test  # noqa: E402
-from phone import check_layout, save, started  # noqa: E402
+from phone import check_layout, save, run_named, started  # noqa: E402
 
 
 def whole_field(b, checks, what, shots_dir, shot_name):
@@ -87,13 +87,7 @@ def no_webgl(folder, shots_dir, checks):
 
 
 def main():
-    run, folder = sys.argv[1], sys.argv[2]
-    shots_dir = sys.argv[3] if len(sys.argv) > 3 else None
-    if shots_dir:
-        os.makedirs(shots_dir, exist_ok=True)
-    checks = field.Checks(run + ": ")
-    {"first": first_sizes, "no-webgl": no_webgl}[run](folder, shots_dir, checks)
-    return checks.status()
+    return run_named({"first": first_sizes, "no-webgl": no_webgl})
 
 
 if __name__ == "__main__":
